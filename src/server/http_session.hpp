@@ -1,0 +1,40 @@
+#pragma once
+#include <boost/beast/core/flat_buffer.hpp>
+#include <boost/beast/core/tcp_stream.hpp>
+#include <boost/beast/http/parser.hpp>
+#include <boost/beast/http/string_body.hpp>
+#include <memory>
+#include <optional>
+#include <string_view>
+
+#include "hub.hpp"
+
+namespace orvana::server {
+
+// One plain HTTP connection: reads requests one after the other and answers
+// each by route, until the peer leaves, stays idle too long or asks for a
+// WebSocket, at which point the connection is handed to a PreviewSession.
+class HttpSession : public std::enable_shared_from_this<HttpSession> {
+ public:
+  HttpSession(boost::asio::ip::tcp::socket&& socket, Hub& hub, std::string_view viewer_page);
+  void run();
+
+ private:
+  void read_request();
+  void on_read(boost::beast::error_code error, std::size_t bytes);
+  void route(boost::beast::http::request<boost::beast::http::string_body>&& request);
+  template <class Response>
+  void send(Response&& response);
+  void on_write(bool keep_alive, boost::beast::error_code error);
+  void close();
+
+  boost::beast::tcp_stream stream_;
+  boost::beast::flat_buffer buffer_;
+  std::optional<boost::beast::http::request_parser<boost::beast::http::string_body>> parser_;
+  std::shared_ptr<void> response_in_flight_;
+  Hub& hub_;
+  std::string_view viewer_page_;
+  boost::asio::ip::address peer_;
+};
+
+}  // namespace orvana::server

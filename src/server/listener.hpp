@@ -1,0 +1,33 @@
+#pragma once
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <boost/beast/core/error.hpp>
+#include <memory>
+#include <string_view>
+
+#include "hub.hpp"
+
+namespace orvana::server {
+
+// Accepts connections and gives each its own strand and HttpSession.
+class Listener : public std::enable_shared_from_this<Listener> {
+ public:
+  // Opens, binds and listens; throws std::system_error naming the address.
+  Listener(boost::asio::io_context& context, const boost::asio::ip::tcp::endpoint& endpoint, Hub& hub,
+           std::string_view viewer_page);
+  void run();
+  boost::asio::ip::tcp::endpoint local_endpoint() const { return acceptor_.local_endpoint(); }
+
+ private:
+  void accept_next();
+  void on_accept(boost::beast::error_code error, boost::asio::ip::tcp::socket socket);
+
+  boost::asio::io_context& context_;
+  boost::asio::ip::tcp::acceptor acceptor_;
+  boost::asio::steady_timer retry_timer_;
+  Hub& hub_;
+  std::string_view viewer_page_;
+};
+
+}  // namespace orvana::server
