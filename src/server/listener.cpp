@@ -58,6 +58,9 @@ void Listener::on_accept(boost::beast::error_code error, tcp::socket socket) {
     });
     return;
   }
+  // Frames are small and latency matters more than packet count.
+  boost::system::error_code ignored;
+  socket.set_option(tcp::no_delay(true), ignored);
   std::make_shared<HttpSession>(std::move(socket), hub_, viewer_page_)->run();
   accept_next();
 }

@@ -30,22 +30,13 @@ Authority split_authority(std::string_view authority, std::string_view default_p
 }  // namespace
 
 bool is_cross_site_origin(std::string_view origin, std::string_view host) {
-  const std::string scheme_and_rest = lower(origin.substr(0, 8));
-  std::string_view default_port;
-  std::size_t skip = 0;
-  if (scheme_and_rest.starts_with("http://")) {
-    default_port = "80";
-    skip = 7;
-  } else if (scheme_and_rest.starts_with("https://")) {
-    default_port = "443";
-    skip = 8;
-  } else {
-    return false;
-  }
-  auto authority = origin.substr(skip);
+  const std::string scheme = lower(origin.substr(0, 8));
+  // This server speaks plain HTTP: no https page is ever one of its own.
+  if (scheme.starts_with("https://")) return true;
+  if (!scheme.starts_with("http://")) return false;
+  auto authority = origin.substr(7);
   authority = authority.substr(0, authority.find('/'));
-  const auto from = split_authority(authority, default_port);
-  // The preview server speaks plain HTTP, so a Host without a port means 80.
+  const auto from = split_authority(authority, "80");
   const auto to = split_authority(host, "80");
   return from.host != to.host || from.port != to.port;
 }
