@@ -25,6 +25,12 @@ function wheelOver(app) {
   return (event) => applyWheel(app, event);
 }
 
+// No picture is asked for before the first artboard arrives.
+function Artboard({ app }) {
+  if (app.img.value.time === undefined) return null;
+  return <img src={imageAddress(app)} alt="xd" draggable={false} />;
+}
+
 // Phones: as wide as the screen, pinch to zoom and drag to pan.
 function NarrowBox({ app }) {
   const box = useRef(null);
@@ -56,7 +62,7 @@ function NarrowBox({ app }) {
   }, []);
   return (
     <div ref={box} class="box narrow" style={{ transform: boxTransform(app) }} onWheel={wheelOver(app)}>
-      <img src={imageAddress(app)} alt="xd" draggable={false} />
+      <Artboard app={app} />
     </div>
   );
 }
@@ -67,7 +73,7 @@ function WideBox({ app }) {
   return (
     <div class="box wide" style={{ width: `${w}px`, height: `${h}px`, transform: boxTransform(app) }}
       onWheel={wheelOver(app)}>
-      <img src={imageAddress(app)} alt="xd" draggable={false} />
+      <Artboard app={app} />
     </div>
   );
 }
