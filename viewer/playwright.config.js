@@ -4,6 +4,7 @@ import { defineConfig } from '@playwright/test';
 // port and run one at a time. Debian's Chromium is used; no browser is downloaded.
 export default defineConfig({
   testDir: 'tests',
+  testMatch: '**/*.spec.js',
   workers: 1,
   fullyParallel: false,
   timeout: 30_000,
