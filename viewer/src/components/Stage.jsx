@@ -10,6 +10,11 @@ function useWideScreen() {
   const [wide, setWide] = useState(query.matches);
   useEffect(() => {
     const follow = () => setWide(query.matches);
+    // Safari before 14 knows only the older listener methods.
+    if (!query.addEventListener) {
+      query.addListener(follow);
+      return () => query.removeListener(follow);
+    }
     query.addEventListener('change', follow);
     return () => query.removeEventListener('change', follow);
   }, []);
