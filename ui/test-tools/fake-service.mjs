@@ -4,7 +4,7 @@
 //
 // Scripting, for tests (JSON bodies):
 //   POST /__control/reset                       back to the defaults below
-//   POST /__control/configure {confirmAfter, collect, catalogueSize, user, agentPackage}
+//   POST /__control/configure {confirmAfter, collect, catalogueSize, extraRecords, user}
 //   POST /__control/script {path, status?, state?, des?, delayMs?, times?}
 //        answers `path` that way (`times` answers, default every time)
 //   GET  /__control/log                          the requests received so far
@@ -147,9 +147,9 @@ export function startFakeService({ port = 0, host = '127.0.0.1' } = {}) {
       catalogue = makeCatalogue(state.catalogueSize)
     } else if (path === '/__control/configure') {
       for (const key of ['confirmAfter', 'collect', 'user']) if (key in body) state[key] = body[key]
-      if ('catalogueSize' in body) {
-        state.catalogueSize = body.catalogueSize
-        catalogue = makeCatalogue(state.catalogueSize)
+      if ('catalogueSize' in body || 'extraRecords' in body) {
+        state.catalogueSize = body.catalogueSize ?? state.catalogueSize
+        catalogue = [...makeCatalogue(state.catalogueSize), ...(body.extraRecords ?? [])]
       }
     } else if (path === '/__control/script') {
       state.scripts.set(body.path, { ...body, left: body.times ?? Infinity })
