@@ -2,7 +2,6 @@
 
 #include <boost/asio/dispatch.hpp>
 #include <boost/asio/post.hpp>
-#include <boost/beast/core/buffers_to_string.hpp>
 #include <boost/beast/websocket/rfc6455.hpp>
 
 #include "diagnostics.hpp"
@@ -23,8 +22,9 @@ bool is_loopback(const net::ip::address& address) {
   return v6.is_loopback();
 }
 
-// Keeps the read buffer of an idle connection small after a large message.
-constexpr std::size_t kIdleBufferBytes = 16 * 1024;
+// Once a message turns out larger than the idle buffer, it is read on in
+// steps of this size.
+constexpr std::size_t kReadStepBytes = 64 * 1024;
 
 }  // namespace
 
@@ -40,7 +40,6 @@ void PreviewSession::run(beast::http::request<beast::http::string_body> request)
   handshake_request_ = std::move(request);
   net::dispatch(ws_.get_executor(), [self = shared_from_this()] {
     auto& ws = self->ws_;
-    beast::get_lowest_layer(ws).expires_never();
     ws.set_option(websocket::stream_base::timeout::suggested(beast::role_type::server));
     ws.set_option(websocket::stream_base::decorator(
         [](websocket::response_type& response) { response.set(beast::http::field::server, "Orvana"); }));
@@ -63,8 +62,12 @@ void PreviewSession::on_accept(beast::error_code error) {
   read_next();
 }
 
+// Reads a message piece by piece: the first piece only as large as the
+// buffer's in-object capacity, so a connection waiting for its next message
+// holds no read buffer on the heap.
 void PreviewSession::read_next() {
-  ws_.async_read(buffer_, [self = shared_from_this()](beast::error_code error, std::size_t bytes) {
+  const auto limit = message_.size() == 0 ? MessageBuffer::in_object_capacity() : kReadStepBytes;
+  ws_.async_read_some(message_, limit, [self = shared_from_this()](beast::error_code error, std::size_t bytes) {
     self->on_read(error, bytes);
   });
 }
@@ -74,20 +77,19 @@ void PreviewSession::on_read(beast::error_code error, std::size_t) {
     end();
     return;
   }
-  on_frame();
-  buffer_.consume(buffer_.size());
-  if (buffer_.capacity() > kIdleBufferBytes) buffer_.shrink_to_fit();
+  if (ws_.is_message_done()) {
+    on_message();
+    message_.reset();
+  }
   read_next();
 }
 
-void PreviewSession::on_frame() {
+void PreviewSession::on_message() {
   if (ws_.got_binary()) {
-    deliver({std::make_shared<const std::string>(beast::buffers_to_string(buffer_.data())), true});
+    deliver({std::make_shared<const std::string>(message_.take()), true});
     return;
   }
-  const auto data = buffer_.data();
-  const std::string_view text(static_cast<const char*>(data.data()), data.size());
-  handle_text_frame(hub_, text, FrameSender{*this, is_loopback(peer_), peer_text_});
+  handle_text_frame(hub_, message_.view(), FrameSender{*this, is_loopback(peer_), peer_text_});
 }
 
 void PreviewSession::deliver(OutgoingFrame frame) {
@@ -131,7 +133,7 @@ void PreviewSession::on_write(beast::error_code error, std::size_t) {
     for (const auto& frame : outgoing_) pending_bytes_.fetch_sub(frame.bytes->size());
     outgoing_.clear();
     beast::error_code ignored;
-    beast::get_lowest_layer(ws_).socket().close(ignored);
+    beast::get_lowest_layer(ws_).close(ignored);
     return;
   }
   if (!outgoing_.empty()) write_next();
@@ -143,8 +145,8 @@ void PreviewSession::disconnect_slow_receiver() {
   // The frame in flight stays queued until its write fails; enqueue() drops
   // everything from now on.
   beast::error_code ignored;
-  beast::get_lowest_layer(ws_).socket().shutdown(net::socket_base::shutdown_both, ignored);
-  beast::get_lowest_layer(ws_).socket().close(ignored);
+  beast::get_lowest_layer(ws_).shutdown(net::socket_base::shutdown_both, ignored);
+  beast::get_lowest_layer(ws_).close(ignored);
 }
 
 void PreviewSession::end() {

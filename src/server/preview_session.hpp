@@ -1,8 +1,7 @@
 #pragma once
 #include <atomic>
 #include <boost/asio/ip/tcp.hpp>
-#include <boost/beast/core/flat_buffer.hpp>
-#include <boost/beast/core/tcp_stream.hpp>
+#include <boost/beast/core/error.hpp>
 #include <boost/beast/http/message.hpp>
 #include <boost/beast/http/string_body.hpp>
 #include <boost/beast/websocket/stream.hpp>
@@ -11,6 +10,7 @@
 #include <string>
 
 #include "hub.hpp"
+#include "message_buffer.hpp"
 #include "outgoing_frame.hpp"
 
 namespace orvana::server {
@@ -39,15 +39,15 @@ class PreviewSession : public Mailbox, public std::enable_shared_from_this<Previ
   void on_accept(boost::beast::error_code error);
   void read_next();
   void on_read(boost::beast::error_code error, std::size_t bytes);
-  void on_frame();
+  void on_message();
   void enqueue(OutgoingFrame frame);
   void write_next();
   void on_write(boost::beast::error_code error, std::size_t bytes);
   void disconnect_slow_receiver();
   void end();
 
-  boost::beast::websocket::stream<boost::beast::tcp_stream> ws_;
-  boost::beast::flat_buffer buffer_;
+  boost::beast::websocket::stream<boost::asio::ip::tcp::socket> ws_;
+  MessageBuffer message_;
   boost::beast::http::request<boost::beast::http::string_body> handshake_request_;
   Hub& hub_;
   const std::string connection_id_;
