@@ -1,0 +1,14 @@
+#pragma once
+#include <webkit2/webkit2.h>
+
+#include <string>
+
+namespace orvana::shell {
+
+// Keeps the window on the packaged page: outside addresses the user follows
+// (links, new windows) open in the default browser instead, and a main-frame
+// load that would leave the private scheme is stopped. `opener` is the program
+// that opens addresses ("xdg-open"); it must outlive the view.
+void keep_view_on_packaged_page(WebKitWebView* view, const std::string& opener);
+
+}  // namespace orvana::shell
