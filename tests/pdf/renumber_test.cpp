@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "pdf/export_error.hpp"
 #include "pdf/page_tree.hpp"
 
 namespace orvana::pdf {
@@ -106,6 +107,32 @@ TEST(PageTree, InheritedAttributesComeFromTheNearestAncestor) {
   EXPECT_NE(pages[0].inherited.find("MediaBox"), nullptr);
   EXPECT_EQ(pages[1].id, (ObjectId{4, 0}));
   EXPECT_EQ(*pages[1].inherited.find("Rotate")->get<std::int64_t>(), 90);
+}
+
+}  // namespace
+}  // namespace orvana::pdf
+
+namespace orvana::pdf {
+namespace {
+
+TEST(PageTree, AKidTheFileLacksStopsWithTheFileNamed) {
+  Document doc;
+  doc.source = "/pages/broken.pdf";
+  Dictionary catalog;
+  catalog.append("Type", Name{"Catalog"});
+  catalog.append("Pages", Reference{{2, 0}});
+  doc.objects[{1, 0}] = catalog;
+  Dictionary root;
+  root.append("Type", Name{"Pages"});
+  root.append("Kids", Array{Reference{{99, 0}}});
+  doc.objects[{2, 0}] = root;
+  doc.trailer.append("Root", Reference{{1, 0}});
+  try {
+    list_pages(doc);
+    FAIL() << "no error";
+  } catch (const ExportError& error) {
+    EXPECT_EQ(std::string(error.what()), "/pages/broken.pdf: the page tree names object 99 0, which the file lacks");
+  }
 }
 
 }  // namespace
