@@ -98,7 +98,8 @@ void handle_text_frame(Hub& hub, std::string_view text, const FrameSender& sende
   }
   try {
     frame = Json::parse(text);
-  } catch (const Json::parse_error& error) {
+  } catch (const Json::exception& error) {
+    // Syntax errors, and numbers too large for a double (out_of_range).
     report(std::string("解析文本消息错误: ") + error.what());
     return;
   }

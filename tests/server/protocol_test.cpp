@@ -116,6 +116,8 @@ const ActionCase kCases[] = {
      {},
      ""},
     {"PlainWordsAreReportedAndDropped", {}, "hello there", {}, {}, {}, "解析文本消息错误"},
+    {"ANumberBeyondDoubleRangeIsReportedAndDropped", {}, R"({"action":"upArt","w":7e777})", {}, {}, {},
+     "解析文本消息错误"},
     {"ANonStringActionIsReportedAndDropped", {}, R"({"action":5})", {}, {}, {}, "解析文本消息结构体错误"},
     {"AJsonArrayIsIgnoredSilently", {}, "[1,2,3]", {}, {}, {}, ""},
     {"AJsonStringIsIgnoredSilently", {}, R"("upArt")", {}, {}, {}, ""},
