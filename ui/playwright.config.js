@@ -3,9 +3,9 @@ import { defineConfig } from '@playwright/test'
 export default defineConfig({
   testDir: 'tests/e2e',
   globalSetup: './tests/e2e/global-setup.mjs',
-  // One fake service serves every test, so tests run one at a time.
-  workers: 1,
-  fullyParallel: false,
+  // Each worker has its own fake service (see tests/e2e/fixtures.mjs).
+  workers: 2,
+  fullyParallel: true,
   timeout: 60_000,
   expect: { timeout: 7_000 },
   reporter: [['list']],

@@ -93,8 +93,8 @@ test.describe('catalogue page', () => {
     await openCatalogue(app)
     await tabButton(page, '全部').click()
     await expect(cards(page)).toHaveCount(40)
-    const columns = await page.locator('.grid').evaluate((g) => getComputedStyle(g).gridTemplateColumns.split(' ').length)
-    expect(columns).toBe(4)
+    const columns = () => page.locator('.grid').evaluate((g) => getComputedStyle(g).gridTemplateColumns.split(' ').length)
+    await expect.poll(columns).toBe(4)
     await shot(page, 'catalogue-1440x900')
   })
 

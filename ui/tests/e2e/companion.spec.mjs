@@ -11,7 +11,11 @@ test.describe('availability check', () => {
   test('the agent reporting success passes the check', async ({ app }) => {
     const { page, host, open } = app
     await host.write(AGENT, '')
-    host.agent = () => ({ code: 1, signal: null, stdout: 'line one\nInstallSuccessfully', stderr: '' })
+    let saved = null
+    host.agent = (args) => {
+      saved = readFileSync(host.real(args[1]), 'utf8')
+      return { code: 1, signal: null, stdout: 'line one\nInstallSuccessfully', stderr: '' }
+    }
     await open({ storage: NOT_CHECKED })
     await dialog(page).getByRole('button', { name: '测试' }).click()
     await expect(page.locator('.n-message')).toContainText('已安装完成，您的设备已正常安装XD插件！')
@@ -19,7 +23,8 @@ test.describe('availability check', () => {
     expect(await page.evaluate(() => localStorage.getItem('usability'))).toBe('true')
     expect(JSON.parse(await page.evaluate(() => localStorage.getItem('app'))).is_usability).toBe(false)
     expect(host.calls.find((c) => c.operation === 'execute').args).toEqual({ program: 'upia-mac', args: ['--install', PACKAGE] })
-    expect(readFileSync(host.real(PACKAGE), 'utf8')).toBe('PK-fake-package:/plugin_img/tamsel22.xdx')
+    // The agent got the downloaded package (a later listing may have emptied the working folder since).
+    expect(saved).toBe('PK-fake-package:/plugin_img/tamsel22.xdx')
     const [download] = await fake.requests('/plugin_img/tamsel22.xdx')
     expect(download.headers).toEqual({})
   })

@@ -1,11 +1,17 @@
 import { test as base, expect } from '@playwright/test'
 import { readFileSync } from 'node:fs'
 import { HostDouble } from '../../test-tools/host-double.mjs'
+import { startFakeService } from '../../test-tools/fake-service.mjs'
 
 const bridgeDouble = readFileSync(new URL('../../test-tools/bridge-double.js', import.meta.url), 'utf8')
 
 export const APP = () => process.env.ORVANA_APP_URL
-export const FAKE = () => process.env.ORVANA_FAKE_URL
+// The build points at the fake service started by the global set-up; each
+// worker answers those requests from a fake service of its own, so tests in
+// different workers never share scripted answers.
+const BUILT_FAKE = () => process.env.ORVANA_FAKE_URL
+let workerFake = null
+export const FAKE = () => workerFake
 
 /** Client of the fake service's scripting endpoints. */
 export const fake = {
@@ -35,6 +41,15 @@ export const SIGNED_IN = {
 }
 
 export const test = base.extend({
+  workerFakeService: [
+    async ({}, use) => {
+      const service = await startFakeService()
+      workerFake = service.url
+      await use(service)
+      await service.close()
+    },
+    { scope: 'worker' },
+  ],
   hostOptions: [{}, { option: true }],
   host: async ({ hostOptions }, use) => {
     const host = await HostDouble.create(hostOptions)
@@ -43,8 +58,10 @@ export const test = base.extend({
   },
   // A page with the bridge double installed, and a function that opens the app
   // with chosen local-storage entries.
-  app: async ({ page, host }, use) => {
+  app: async ({ page, host, workerFakeService }, use) => {
     await fake.reset()
+    const built = BUILT_FAKE()
+    await page.route(built + '/**', (route) => route.continue({ url: workerFakeService.url + route.request().url().slice(built.length) }))
     await page.exposeFunction('__orvanaHost', (kind, name, operation, args) => host.handle(kind, name, operation, args))
     await page.addInitScript(bridgeDouble)
     host.emitToPage = (event, payload) => page.evaluate(([e, p]) => window.__bridgeDouble.emit(e, p), [event, payload])

@@ -266,6 +266,19 @@ test.describe('frame', () => {
     await page.getByText('插件工具', { exact: true }).click()
     await expect(page).toHaveURL(/\/$/)
     expect(await page.evaluate(() => history.length)).toBe(length)
+
+    // The navigation progress bar: 1 px high, accent colour at 25 %.
+    const bar = await page.evaluate(() => {
+      const holder = document.createElement('div')
+      holder.id = 'nprogress'
+      holder.innerHTML = '<div class="bar"></div>'
+      document.body.append(holder)
+      const style = getComputedStyle(holder.firstChild)
+      const result = { height: style.height, background: style.backgroundColor }
+      holder.remove()
+      return result
+    })
+    expect(bar).toEqual({ height: '1px', background: 'rgba(24, 160, 88, 0.25)' })
   })
 
   test('paths match whatever their letter case', async ({ app }) => {
