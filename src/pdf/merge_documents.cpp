@@ -81,6 +81,9 @@ MergeOutcome merge_documents(std::vector<Document> documents, const std::filesys
       auto* dict = object.get<Dictionary>();
       if (dict == nullptr) continue;
       if (root_id) {
+        // "Kids" and "Count" are rebuilt below; joining them only costs time.
+        for (const char* rebuilt : {"Kids", "Count"})
+          if (Object* value = dict->find(rebuilt)) *value = Null{};
         root = combine(std::move(*dict), root);
       } else {
         root_id = id;
