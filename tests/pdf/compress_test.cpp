@@ -3,31 +3,12 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
-#include <random>
+#include "pdf_fixtures.hpp"
 
 namespace orvana::pdf {
 namespace {
 
-std::size_t deflated_size(const std::string& data) {
-  uLongf size = compressBound(static_cast<uLong>(data.size()));
-  std::string out(size, '\0');
-  compress2(reinterpret_cast<Bytef*>(out.data()), &size, reinterpret_cast<const Bytef*>(data.data()),
-            static_cast<uLong>(data.size()), 9);
-  return size;
-}
-
-// Data whose level-9 deflate is exactly `saving` bytes shorter: random bytes
-// followed by a run of one byte, the run grown until the saving is reached.
-std::string data_saving(std::size_t saving) {
-  std::mt19937 random(42);
-  std::string prefix(200, '\0');
-  for (char& c : prefix) c = static_cast<char>(random());
-  for (std::size_t run = 0; run < 400; ++run) {
-    std::string data = prefix + std::string(run, 'A');
-    if (data.size() == deflated_size(data) + saving) return data;
-  }
-  throw std::runtime_error("no data with that saving");
-}
+using test::data_saving;
 
 struct Case {
   std::size_t saving;

@@ -200,15 +200,12 @@ TEST_F(Merge, KeepsUnreferencedObjectsAndNumbersWithoutGaps) {
 }
 
 TEST_F(Merge, DeflatesUnfilteredStreamsOnlyWhenThatSavesTwentyBytes) {
-  // Random bytes barely compress; the long run compresses well.
-  std::string barely(300, '\0');
-  unsigned seed = 12345;
-  for (char& c : barely) c = static_cast<char>((seed = seed * 1103515245 + 12345) >> 16);
-  const std::string plenty = std::string(2000, 'z');
+  const std::string barely = data_saving(19);
+  const std::string enough = data_saving(20);
   FixtureBuilder builder;
   builder.add_page(drawing("A", 1, 0, 0));
   builder.catalog().replaceKey("/OrvanaBarely", builder.pdf().newStream(barely));
-  builder.catalog().replaceKey("/OrvanaPlenty", builder.pdf().newStream(plenty));
+  builder.catalog().replaceKey("/OrvanaEnough", builder.pdf().newStream(enough));
   builder.write(dir / "a.pdf");
 
   ASSERT_EQ(merge_files({dir / "a.pdf"}, output), MergeOutcome::written);
@@ -219,11 +216,11 @@ TEST_F(Merge, DeflatesUnfilteredStreamsOnlyWhenThatSavesTwentyBytes) {
   EXPECT_FALSE(kept.getDict().hasKey("/Filter"));
   auto raw = kept.getRawStreamData();
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(raw->getBuffer()), raw->getSize()), barely);
-  QPDFObjectHandle deflated = pdf.getRoot().getKey("/OrvanaPlenty");
+  QPDFObjectHandle deflated = pdf.getRoot().getKey("/OrvanaEnough");
   EXPECT_EQ(deflated.getDict().getKey("/Filter").getName(), "/FlateDecode");
-  EXPECT_LT(deflated.getRawStreamData()->getSize(), 100U);
+  EXPECT_EQ(deflated.getRawStreamData()->getSize() + 20, enough.size());
   auto decoded = deflated.getStreamData();
-  EXPECT_EQ(std::string(reinterpret_cast<const char*>(decoded->getBuffer()), decoded->getSize()), plenty);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(decoded->getBuffer()), decoded->getSize()), enough);
 }
 
 // Pages that take MediaBox, CropBox, Resources or Rotate from their own page

@@ -2,11 +2,13 @@
 
 #include <qpdf/QPDFWriter.hh>
 #include <stdlib.h>
+#include <zlib.h>
 #include <sys/wait.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <random>
 #include <regex>
 #include <sstream>
 
@@ -257,6 +259,25 @@ ProducerFiles make_producer_files(const fs::path& folder) {
   must("qpdf --object-streams=disable " + quoted(files.ghostscript) + " " + quoted(folder / "classic.pdf"));
   write_file(files.broken_xref, break_xref_offsets(read_file(folder / "classic.pdf")));
   return files;
+}
+
+std::string data_saving(std::size_t saving) {
+  auto deflated_size = [](const std::string& data) {
+    uLongf size = compressBound(static_cast<uLong>(data.size()));
+    std::string out(size, '\0');
+    compress2(reinterpret_cast<Bytef*>(out.data()), &size, reinterpret_cast<const Bytef*>(data.data()),
+              static_cast<uLong>(data.size()), 9);
+    return static_cast<std::size_t>(size);
+  };
+  // Random bytes followed by a run of one byte, the run grown until the saving is reached.
+  std::mt19937 random(42);
+  std::string prefix(200, '\0');
+  for (char& c : prefix) c = static_cast<char>(random());
+  for (std::size_t run = 0; run < 400; ++run) {
+    std::string data = prefix + std::string(run, 'A');
+    if (data.size() == deflated_size(data) + saving) return data;
+  }
+  throw std::runtime_error("no data with that saving");
 }
 
 nlohmann::ordered_json export_request(const std::string& name, const fs::path& expath, const fs::path& path,

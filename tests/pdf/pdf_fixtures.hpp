@@ -100,6 +100,9 @@ struct ProducerFiles {
 };
 ProducerFiles make_producer_files(const fs::path& folder);
 
+// Bytes whose zlib level-9 deflate is exactly `saving` bytes shorter.
+std::string data_saving(std::size_t saving);
+
 // The export request for page files `guids` in `path`.
 nlohmann::ordered_json export_request(const std::string& name, const fs::path& expath, const fs::path& path,
                                       const std::vector<std::string>& guids);
