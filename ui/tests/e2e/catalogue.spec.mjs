@@ -45,6 +45,8 @@ test.describe('catalogue page', () => {
     await fake.configure({ collect: '[orv0003][orv0105][orv0185]' })
     await openCatalogue(app)
 
+    // On a first start the working folder is created inside the application data folder.
+    expect(await host.exists(DATA)).toBe(true)
     // Recommended first: category 0 only, in order.
     await expect(tabButton(page, '推荐')).toHaveClass(/current/)
     let records = await shownRecords(page)
@@ -72,6 +74,9 @@ test.describe('catalogue page', () => {
     records = await shownRecords(page)
     expect(records.map((r) => r.plugin_id)).toEqual(['orv0003', 'orv0185', 'orv0105'])
     await expect(card(page, 'orv0003').locator('[data-tool="rename"]')).toHaveCount(0)
+    await expect(card(page, 'orv0003').locator('img.star')).toHaveCount(4)
+    await expect(card(page, 'orv0003').locator('[data-tool="favourite"]')).toBeVisible()
+    await expect(card(page, 'orv0003').locator('[data-tool="video"]')).toHaveCount(0)
     await card(page, 'orv0105').locator('[data-flag="vpn"]').hover()
     await expect(page.locator('.n-tooltip')).toHaveText('该插件可能需要VPN才能使用')
     await card(page, 'orv0185').locator('[data-flag="useof"]').hover()

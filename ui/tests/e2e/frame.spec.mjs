@@ -123,6 +123,8 @@ test.describe('start-up and sign-in', () => {
     await expect(confirm).toBeHidden()
     expect(JSON.parse(await page.evaluate(() => localStorage.getItem('app'))).openid).toBe('o-stored-openid')
 
+    await page.mouse.move(400, 300)
+    await expect(page.locator('.n-dropdown-menu')).toHaveCount(0)
     await page.locator('img[alt="头像"]').hover()
     await page.getByText('退出登录').click()
     await page.locator('.n-dialog').getByRole('button', { name: '退出' }).click()
@@ -293,6 +295,9 @@ test.describe('frame', () => {
     for (const label of ['官方网站', '反馈社区']) {
       await page.locator('img[alt="头像"]').hover()
       await page.getByText(label, { exact: true }).click()
+      // Let the menu close before pointing at the avatar again.
+      await page.mouse.move(400, 300)
+      await expect(page.locator('.n-dropdown-menu')).toHaveCount(0)
     }
     await expect.poll(() => host.opened).toEqual(['https://www.orvana.example', 'https://support.orvana.example/community/orvana'])
     expect(page.url()).toMatch(/\/$/)
