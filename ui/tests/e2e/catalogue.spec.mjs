@@ -289,6 +289,12 @@ test.describe('Windows without Adobe XD', () => {
     await open({ storage: SIGNED_IN })
     await expect(page.locator('.n-message')).toContainText('XD版本异常-4，建议联系客服')
     await expect(page.locator('.titlebar')).toBeVisible()
+    // The title bar's buttons stay reachable above the page header pulled up under it.
+    const close = page.locator('.titlebar .close')
+    const box = await close.boundingBox()
+    expect(await page.evaluate(({ x, y }) => document.elementFromPoint(x, y)?.closest('.titlebar') !== null, { x: box.x + box.width / 2, y: box.y + box.height - 2 })).toBe(true)
+    await close.click()
+    await expect.poll(() => host.calls.filter((c) => c.name === 'window').map((c) => c.operation)).toEqual(['close'])
     await expect(page.getByText('暂无数据')).toBeVisible()
     await page.getByText('视频教程', { exact: true }).click()
     await page.getByText('插件工具', { exact: true }).click()
