@@ -220,7 +220,7 @@ class GtkAppShell final : public AppShell {
 
     // The window draws its own frame; the page reaches up under the title bar.
     GtkWidget* no_titlebar = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 0);
-    gtk_widget_set_size_request(no_titlebar, -1, 0);
+    gtk_widget_set_no_show_all(no_titlebar, TRUE);
     gtk_window_set_titlebar(window_, no_titlebar);
     GtkWidget* overlay = gtk_overlay_new();
     gtk_container_add(GTK_CONTAINER(overlay), GTK_WIDGET(view_));
@@ -228,7 +228,6 @@ class GtkAppShell final : public AppShell {
     gtk_container_add(GTK_CONTAINER(window_), overlay);
     g_signal_connect(window_, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
     gtk_widget_show_all(GTK_WIDGET(window_));
-    gtk_widget_hide(no_titlebar);
   }
 
   ShellParts parts_;
