@@ -19,6 +19,8 @@ export function useCatalogue() {
   const list = ref([])
   const listKey = ref(0)
   let retryTimer = null
+  // Listings that wait for a folder scan must not replace a listing asked for later.
+  let latest = 0
 
   function hand(records) {
     list.value = records
@@ -40,13 +42,16 @@ export function useCatalogue() {
   }
 
   async function showCategory(n) {
+    const asked = ++latest
     await refreshInstalled()
+    if (asked !== latest) return
     tab.value = n
     const chosen = allRecords().filter((r) => n === TAB_ALL || r.category === n)
     hand(sortRecords(chosen))
   }
 
   function showFavourites() {
+    latest++
     tab.value = TAB_FAVOURITES
     const text = localStorage.getItem('collect')
     if (text === null) return hand([])
@@ -56,14 +61,17 @@ export function useCatalogue() {
   }
 
   async function showInstalled() {
+    const asked = ++latest
     tab.value = TAB_INSTALLED
     const installed = await refreshInstalled()
+    if (asked !== latest) return
     hand(sortRecords(installed))
   }
 
   function searchCatalogue() {
     const text = search.value ?? ''
     if (text === '') return showCategory(TAB_RECOMMENDED)
+    latest++
     hand(allRecords().filter((r) => matchesSearch(r, text)))
   }
 

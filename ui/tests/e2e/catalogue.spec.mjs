@@ -110,6 +110,9 @@ test.describe('catalogue page', () => {
     const box = page.getByPlaceholder('从 300+ 插件中搜索')
     await box.fill('VPN')
     await expect(page.locator('.result-line')).toHaveText('“VPN”的搜索结果')
+    // The installed-tab scan still running when the search was typed must not replace the results.
+    await page.waitForTimeout(500)
+    await expect(cards(page).first()).toBeVisible()
     const records = await shownRecords(page)
     expect(records.length).toBeGreaterThan(0)
     expect(records.every((r) => /vpn/i.test(r.description))).toBe(true)
