@@ -2,10 +2,14 @@
 
 #include <boost/asio/dispatch.hpp>
 #include <boost/beast/http/read.hpp>
+#include <boost/beast/http/empty_body.hpp>
 #include <boost/beast/http/span_body.hpp>
 #include <boost/beast/http/write.hpp>
 #include <boost/uuid/random_generator.hpp>
 #include <boost/uuid/uuid_io.hpp>
+#include <sys/sendfile.h>
+
+#include <cerrno>
 #include <chrono>
 
 #include "image_endpoint.hpp"
@@ -22,6 +26,8 @@ namespace {
 
 // Idle time allowed between requests and for one request to arrive.
 constexpr auto kRequestTimeout = std::chrono::seconds(5);
+// A peer that takes longer than this to accept a picture's bytes is dropped.
+constexpr auto kSendTimeout = std::chrono::seconds(30);
 // Requests to this server carry no meaningful body.
 constexpr std::size_t kRequestBodyLimit = 1024 * 1024;
 
@@ -95,7 +101,11 @@ void HttpSession::route(http::request<http::string_body>&& request) {
   const auto path = path_of(target);
 
   if (path == "/img/") {
-    send(to_response(answer_image_request(query_of(target), hub_.image_folder()), request));
+    auto reply = open_image_request(query_of(target), hub_.image_folder());
+    if (auto* answer = std::get_if<HttpAnswer>(&reply))
+      send(to_response(std::move(*answer), request));
+    else
+      send_picture(std::get<PictureFile>(std::move(reply)), request);
     return;
   }
   if (asks_for_websocket(request)) {
@@ -140,6 +150,71 @@ void HttpSession::on_write(bool keep_alive, beast::error_code error) {
     return;
   }
   read_request();
+}
+
+// The header goes out through the HTTP writer; the bytes follow straight from
+// the page cache with sendfile, as many as the file held when it was opened.
+void HttpSession::send_picture(PictureFile&& file, const http::request<http::string_body>& request) {
+  auto header = std::make_shared<http::response<http::empty_body>>(http::status::ok, request.version());
+  header->set(http::field::content_type, "image/png");
+  header->content_length(file.size());
+  header->keep_alive(request.keep_alive());
+  keep_alive_after_picture_ = request.keep_alive();
+  const bool head = request.method() == http::verb::head;
+  send_deadline_.reset();
+  if (!head) {
+    picture_.emplace(std::move(file));
+    picture_sent_ = 0;
+  }
+  response_in_flight_ = header;
+  http::async_write(stream_, *header, [self = shared_from_this(), head](beast::error_code error, std::size_t) {
+    self->response_in_flight_.reset();
+    if (error || head) {
+      self->picture_.reset();
+      self->on_write(self->keep_alive_after_picture_, error);
+      return;
+    }
+    self->send_picture_bytes();
+  });
+}
+
+void HttpSession::send_picture_bytes() {
+  const int socket = stream_.socket().native_handle();
+  while (picture_sent_ < picture_->size()) {
+    off_t offset = static_cast<off_t>(picture_sent_);
+    const auto chunk = static_cast<std::size_t>(std::min<std::uint64_t>(picture_->size() - picture_sent_, 1 << 20));
+    const ssize_t sent = ::sendfile(socket, picture_->fd(), &offset, chunk);
+    if (sent > 0) {
+      picture_sent_ += static_cast<std::uint64_t>(sent);
+    } else if (sent < 0 && errno == EINTR) {
+      continue;
+    } else if (sent < 0 && errno == EAGAIN) {
+      wait_until_writable();
+      return;
+    } else {
+      // The file shrank or failed under us: the promised length cannot be met.
+      picture_.reset();
+      close();
+      return;
+    }
+  }
+  picture_.reset();
+  send_deadline_.reset();  // cancels the deadline's wait
+  on_write(keep_alive_after_picture_, {});
+}
+
+void HttpSession::wait_until_writable() {
+  if (!send_deadline_) {
+    send_deadline_.emplace(stream_.get_executor());
+    send_deadline_->expires_after(kSendTimeout);
+    send_deadline_->async_wait([self = shared_from_this()](beast::error_code error) {
+      if (!error && self->picture_) self->close();
+    });
+  }
+  stream_.socket().async_wait(net::socket_base::wait_write, [self = shared_from_this()](beast::error_code error) {
+    if (error || !self->picture_) return self->close();
+    self->send_picture_bytes();
+  });
 }
 
 void HttpSession::close() {

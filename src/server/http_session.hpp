@@ -1,5 +1,6 @@
 #pragma once
 #include <boost/beast/core/flat_buffer.hpp>
+#include <boost/asio/steady_timer.hpp>
 #include <boost/beast/core/tcp_stream.hpp>
 #include <boost/beast/http/parser.hpp>
 #include <boost/beast/http/string_body.hpp>
@@ -8,6 +9,7 @@
 #include <string_view>
 
 #include "hub.hpp"
+#include "image_endpoint.hpp"
 
 namespace orvana::server {
 
@@ -26,12 +28,20 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
   template <class Response>
   void send(Response&& response);
   void on_write(bool keep_alive, boost::beast::error_code error);
+  void send_picture(PictureFile&& file, const boost::beast::http::request<boost::beast::http::string_body>& request);
+  void send_picture_bytes();
+  void wait_until_writable();
   void close();
 
   boost::beast::tcp_stream stream_;
   boost::beast::flat_buffer buffer_;
   std::optional<boost::beast::http::request_parser<boost::beast::http::string_body>> parser_;
   std::shared_ptr<void> response_in_flight_;
+  // The picture whose bytes are being sent after its header.
+  std::optional<PictureFile> picture_;
+  std::uint64_t picture_sent_ = 0;
+  bool keep_alive_after_picture_ = false;
+  std::optional<boost::asio::steady_timer> send_deadline_;
   Hub& hub_;
   std::string_view viewer_page_;
   boost::asio::ip::address peer_;

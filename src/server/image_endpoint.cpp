@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <utility>
 #include <system_error>
 
 #include "query_string.hpp"
@@ -23,30 +24,31 @@ HttpAnswer system_error_answer(int error) {
   return text_answer(status, std::system_category().message(error));
 }
 
-// Reads the whole file. Opened non-blocking so that a pipe placed under the
-// picture's name fails at once instead of holding the worker thread.
-HttpAnswer read_picture(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return system_error_answer(errno);
+HttpAnswer read_all(int fd) {
   HttpAnswer answer{200, "image/png", {}};
-  struct stat info {};
-  if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0)
-    answer.body.reserve(static_cast<std::size_t>(info.st_size));
   char chunk[65536];
   for (;;) {
     const ssize_t got = ::read(fd, chunk, sizeof chunk);
-    if (got > 0) {
+    if (got > 0)
       answer.body.append(chunk, static_cast<std::size_t>(got));
-    } else if (got == 0) {
-      break;
-    } else if (errno != EINTR) {
-      const int error = errno;
-      ::close(fd);
-      return system_error_answer(error);
-    }
+    else if (got == 0)
+      return answer;
+    else if (errno != EINTR)
+      return system_error_answer(errno);
   }
-  ::close(fd);
-  return answer;
+}
+
+// Opened non-blocking so that a pipe placed under the picture's name fails at
+// once instead of holding the worker thread.
+ImageReply open_picture(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return system_error_answer(errno);
+  PictureFile file(fd, 0);
+  struct stat info {};
+  if (::fstat(fd, &info) != 0) return system_error_answer(errno);
+  if (S_ISDIR(info.st_mode)) return system_error_answer(EISDIR);
+  if (!S_ISREG(info.st_mode)) return read_all(fd);
+  return PictureFile(file.release(), static_cast<std::uint64_t>(info.st_size));
 }
 
 }  // namespace
@@ -68,7 +70,11 @@ std::string image_file_path(std::string_view folder, std::string_view id) {
   return path;
 }
 
-HttpAnswer answer_image_request(std::string_view query, const std::string& folder) {
+PictureFile::~PictureFile() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+ImageReply open_image_request(std::string_view query, const std::string& folder) {
   const std::string* id = nullptr;
   int count = 0;
   const auto pairs = decode_form_query(query);
@@ -81,7 +87,13 @@ HttpAnswer answer_image_request(std::string_view query, const std::string& folde
   if (count == 0) return text_answer(400, "Bad query: missing parameter `id`");
   if (count > 1) return text_answer(400, "Bad query: parameter `id` given more than once");
   if (!is_plain_file_name(*id) || folder.empty()) return text_answer(404, "File not found");
-  return read_picture(image_file_path(folder, *id));
+  return open_picture(image_file_path(folder, *id));
+}
+
+HttpAnswer answer_image_request(std::string_view query, const std::string& folder) {
+  auto reply = open_image_request(query, folder);
+  if (auto* answer = std::get_if<HttpAnswer>(&reply)) return std::move(*answer);
+  return read_all(std::get<PictureFile>(reply).fd());
 }
 
 }  // namespace orvana::server

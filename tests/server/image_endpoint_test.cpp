@@ -106,6 +106,36 @@ TEST_F(ImageTest, ServesWhatTheFileHoldsNow) {
   EXPECT_EQ(http_get(port_, "/img/?id=cover").status, 404);
 }
 
+TEST_F(ImageTest, SendsLargePicturesWholeAndAnswersHeadWithTheLength) {
+  std::string big(8 * 1024 * 1024 + 7, '\0');
+  for (std::size_t i = 0; i < big.size(); ++i) big[i] = static_cast<char>(i * 31 % 251);
+  write_file(root_ / "pictures" / "big.png", big);
+  announce_folder((root_ / "pictures").string());
+  const auto response = http_get(port_, "/img/?id=big");
+  EXPECT_EQ(response.status, 200);
+  EXPECT_EQ(response.headers.at("content-type"), "image/png");
+  EXPECT_TRUE(response.body == big) << "got " << response.body.size() << " bytes";
+  const auto head = http_get(port_, "/img/?id=big", "", "HEAD");
+  EXPECT_EQ(head.status, 200);
+  EXPECT_EQ(head.headers.at("content-length"), std::to_string(big.size()));
+  EXPECT_TRUE(head.body.empty());
+}
+
+TEST_F(ImageTest, ServesSeveralPicturesOnOneConnection) {
+  announce_folder((root_ / "pictures").string());
+  const auto received = raw_exchange_until_close(
+      port_, "GET /img/?id=cover HTTP/1.1\r\nHost: x\r\n\r\nGET /img/?id=a1b2 HTTP/1.1\r\nHost: x\r\n\r\n"
+             "GET /img/?id=my+art HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n");
+  const auto cover = received.find("\r\n\r\ncover bytes");
+  const auto png = received.find(kPng);
+  const auto spaced = received.find("\r\n\r\nspaced");
+  EXPECT_NE(cover, std::string::npos);
+  EXPECT_NE(png, std::string::npos);
+  EXPECT_NE(spaced, std::string::npos);
+  EXPECT_LT(cover, png);
+  EXPECT_LT(png, spaced);
+}
+
 TEST_F(ImageTest, LooksNowhereBeforeAFolderIsAnnounced) {
   const auto previous = fs::current_path();
   fs::current_path(root_ / "pictures");  // a1b2.png is right here
