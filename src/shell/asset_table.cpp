@@ -1,5 +1,7 @@
 #include "shell/asset_table.hpp"
 
+#include "server/query_string.hpp"
+
 #include <brotli/decode.h>
 
 #include <algorithm>
@@ -10,36 +12,6 @@
 
 namespace orvana::shell {
 
-namespace {
-
-int hex_value(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
-// Malformed escapes stay as they are: the lookup then simply misses.
-std::string percent_decode(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '%' && i + 2 < text.size()) {
-      const int high = hex_value(text[i + 1]);
-      const int low = hex_value(text[i + 2]);
-      if (high >= 0 && low >= 0) {
-        out.push_back(static_cast<char>(high * 16 + low));
-        i += 2;
-        continue;
-      }
-    }
-    out.push_back(text[i]);
-  }
-  return out;
-}
-
-}  // namespace
-
 const PackedAsset* find_asset(const AssetTable& table, std::string_view key) {
   const auto it = std::lower_bound(table.entries.begin(), table.entries.end(), key,
                                    [](const PackedAsset& entry, std::string_view k) { return entry.key < k; });
@@ -49,7 +21,8 @@ const PackedAsset* find_asset(const AssetTable& table, std::string_view key) {
 
 std::string asset_key_for_path(std::string_view request_path) {
   if (request_path.ends_with('/')) request_path.remove_suffix(1);
-  std::string key = percent_decode(request_path);
+  // Malformed escapes stay as they are: the lookup then simply misses.
+  std::string key = server::percent_decode(request_path);
   if (key.empty()) return "/index.html";
   if (!key.starts_with('/')) key.insert(key.begin(), '/');
   return key;
