@@ -12,8 +12,13 @@ preview="$build/src/main/orvana-preview"
 load="$build/bench/server/fanout-load"
 relay="$root/bench/server/node-relay/relay.mjs"
 work="$(mktemp -d)"
+chmod 755 "$work"  # nginx workers run as another user
 pids=()
-cleanup() { for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done; rm -rf "$work"; }
+cleanup() {
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  [[ -f "$work/nginx.pid" ]] && kill "$(cat "$work/nginx.pid" 2>/dev/null)" 2>/dev/null
+  rm -rf "$work"
+}
 trap cleanup EXIT
 ulimit -n 65536 2>/dev/null || ulimit -n "$(ulimit -Hn)"
 
@@ -83,6 +88,7 @@ CONF
     local ours theirs
     ours=$(wrk -t2 -c64 -d10s --latency "http://127.0.0.1:$port$path" 2>&1)
     theirs=$(wrk -t2 -c64 -d10s --latency "http://127.0.0.1:$nginx_port$path" 2>&1)
+    if grep -q "Non-2xx" <<<"$ours$theirs"; then echo "error answers for $path:"; echo "$ours$theirs"; exit 1; fi
     local ours_rps theirs_rps ours_p99 theirs_p99
     ours_rps=$(awk '/Requests\/sec/ {print $2}' <<<"$ours"); theirs_rps=$(awk '/Requests\/sec/ {print $2}' <<<"$theirs")
     ours_p99=$(awk '$1=="99%" {print $2}' <<<"$ours"); theirs_p99=$(awk '$1=="99%" {print $2}' <<<"$theirs")

@@ -7,6 +7,8 @@
 #include <boost/beast/http/write.hpp>
 #include <boost/uuid/random_generator.hpp>
 #include <boost/uuid/uuid_io.hpp>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sys/sendfile.h>
 
 #include <cerrno>
@@ -30,6 +32,14 @@ constexpr auto kRequestTimeout = std::chrono::seconds(5);
 constexpr auto kSendTimeout = std::chrono::seconds(30);
 // Requests to this server carry no meaningful body.
 constexpr std::size_t kRequestBodyLimit = 1024 * 1024;
+
+// Holds back partial segments while a picture's header and bytes are written,
+// so they leave in full-sized segments (Nagle is off on every connection, and
+// sendfile hands the socket one page at a time); uncorking sends the rest.
+void set_cork(int socket, bool on) {
+  const int value = on ? 1 : 0;
+  ::setsockopt(socket, IPPROTO_TCP, TCP_CORK, &value, sizeof value);
+}
 
 std::string new_connection_id() {
   thread_local boost::uuids::random_generator generate;
@@ -68,7 +78,7 @@ http::response<http::string_body> to_response(HttpAnswer answer,
 
 }  // namespace
 
-HttpSession::HttpSession(net::ip::tcp::socket&& socket, Hub& hub, std::string_view viewer_page)
+HttpSession::HttpSession(HttpSocket&& socket, Hub& hub, std::string_view viewer_page)
     : stream_(std::move(socket)), hub_(hub), viewer_page_(viewer_page) {
   beast::error_code ignored;
   peer_ = stream_.socket().remote_endpoint(ignored).address();
@@ -117,8 +127,11 @@ void HttpSession::route(http::request<http::string_body>&& request) {
       return;
     }
     stream_.expires_never();
-    std::make_shared<PreviewSession>(stream_.release_socket(), hub_, new_connection_id(), peer_)
-        ->run(std::move(request));
+    // The session moves onto a strand of its own: other threads post to it.
+    auto plain = stream_.release_socket();
+    const auto protocol = plain.local_endpoint().protocol();
+    SessionSocket socket(net::make_strand(plain.get_executor()), protocol, plain.release());
+    std::make_shared<PreviewSession>(std::move(socket), hub_, new_connection_id(), peer_)->run(std::move(request));
     return;
   }
   if (path == "/") {
@@ -167,6 +180,7 @@ void HttpSession::send_picture(PictureFile&& file, const http::request<http::str
     picture_sent_ = 0;
   }
   response_in_flight_ = header;
+  if (!head) set_cork(stream_.socket().native_handle(), true);
   http::async_write(stream_, *header, [self = shared_from_this(), head](beast::error_code error, std::size_t) {
     self->response_in_flight_.reset();
     if (error || head) {
@@ -200,6 +214,7 @@ void HttpSession::send_picture_bytes() {
   }
   picture_.reset();
   send_deadline_.reset();  // cancels the deadline's wait
+  set_cork(socket, false);
   on_write(keep_alive_after_picture_, {});
 }
 

@@ -1,7 +1,6 @@
 #pragma once
 #include <boost/beast/core/flat_buffer.hpp>
 #include <boost/asio/steady_timer.hpp>
-#include <boost/beast/core/tcp_stream.hpp>
 #include <boost/beast/http/parser.hpp>
 #include <boost/beast/http/string_body.hpp>
 #include <memory>
@@ -9,6 +8,7 @@
 #include <string_view>
 
 #include "hub.hpp"
+#include "socket_types.hpp"
 #include "image_endpoint.hpp"
 
 namespace orvana::server {
@@ -18,7 +18,7 @@ namespace orvana::server {
 // WebSocket, at which point the connection is handed to a PreviewSession.
 class HttpSession : public std::enable_shared_from_this<HttpSession> {
  public:
-  HttpSession(boost::asio::ip::tcp::socket&& socket, Hub& hub, std::string_view viewer_page);
+  HttpSession(HttpSocket&& socket, Hub& hub, std::string_view viewer_page);
   void run();
 
  private:
@@ -33,7 +33,7 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
   void wait_until_writable();
   void close();
 
-  boost::beast::tcp_stream stream_;
+  HttpStream stream_;
   boost::beast::flat_buffer buffer_;
   std::optional<boost::beast::http::request_parser<boost::beast::http::string_body>> parser_;
   std::shared_ptr<void> response_in_flight_;
@@ -41,7 +41,9 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
   std::optional<PictureFile> picture_;
   std::uint64_t picture_sent_ = 0;
   bool keep_alive_after_picture_ = false;
-  std::optional<boost::asio::steady_timer> send_deadline_;
+  std::optional<boost::asio::basic_waitable_timer<std::chrono::steady_clock,
+                                                  boost::asio::wait_traits<std::chrono::steady_clock>, Executor>>
+      send_deadline_;
   Hub& hub_;
   std::string_view viewer_page_;
   boost::asio::ip::address peer_;

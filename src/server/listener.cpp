@@ -1,6 +1,5 @@
 #include "listener.hpp"
 
-#include <boost/asio/strand.hpp>
 #include <chrono>
 #include <system_error>
 
@@ -25,7 +24,7 @@ constexpr auto kAcceptRetryDelay = std::chrono::milliseconds(50);
 }  // namespace
 
 Listener::Listener(net::io_context& context, const tcp::endpoint& endpoint, Hub& hub, std::string_view viewer_page)
-    : context_(context), acceptor_(context), retry_timer_(context), hub_(hub), viewer_page_(viewer_page) {
+    : context_(context), acceptor_(context.get_executor()), retry_timer_(context.get_executor()), hub_(hub), viewer_page_(viewer_page) {
   boost::system::error_code error;
   acceptor_.open(endpoint.protocol(), error);
   if (error) fail("open a socket for", endpoint, error);
@@ -42,13 +41,12 @@ Listener::Listener(net::io_context& context, const tcp::endpoint& endpoint, Hub&
 void Listener::run() { accept_next(); }
 
 void Listener::accept_next() {
-  acceptor_.async_accept(net::make_strand(context_),
-                         [self = shared_from_this()](boost::beast::error_code error, tcp::socket socket) {
+  acceptor_.async_accept([self = shared_from_this()](boost::beast::error_code error, HttpSocket socket) {
                            self->on_accept(error, std::move(socket));
                          });
 }
 
-void Listener::on_accept(boost::beast::error_code error, tcp::socket socket) {
+void Listener::on_accept(boost::beast::error_code error, HttpSocket socket) {
   if (error == net::error::operation_aborted) return;
   if (error) {
     report("Accepting a connection failed: " + error.message());

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "hub.hpp"
+#include "socket_types.hpp"
 
 namespace orvana::server {
 
@@ -21,11 +22,11 @@ class Listener : public std::enable_shared_from_this<Listener> {
 
  private:
   void accept_next();
-  void on_accept(boost::beast::error_code error, boost::asio::ip::tcp::socket socket);
+  void on_accept(boost::beast::error_code error, HttpSocket socket);
 
   boost::asio::io_context& context_;
-  boost::asio::ip::tcp::acceptor acceptor_;
-  boost::asio::steady_timer retry_timer_;
+  Acceptor acceptor_;
+  boost::asio::basic_waitable_timer<std::chrono::steady_clock, boost::asio::wait_traits<std::chrono::steady_clock>, Executor> retry_timer_;
   Hub& hub_;
   std::string_view viewer_page_;
 };

@@ -28,7 +28,7 @@ constexpr std::size_t kReadStepBytes = 64 * 1024;
 
 }  // namespace
 
-PreviewSession::PreviewSession(net::ip::tcp::socket&& socket, Hub& hub, std::string connection_id,
+PreviewSession::PreviewSession(SessionSocket&& socket, Hub& hub, std::string connection_id,
                                net::ip::address peer)
     : ws_(std::move(socket)),
       hub_(hub),

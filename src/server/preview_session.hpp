@@ -10,6 +10,7 @@
 #include <string>
 
 #include "hub.hpp"
+#include "socket_types.hpp"
 #include "message_buffer.hpp"
 #include "outgoing_frame.hpp"
 
@@ -26,7 +27,7 @@ inline constexpr std::size_t kMaxBacklogBytes = 8 * 1024 * 1024;
 // connection's strand; other threads reach it only through deliver().
 class PreviewSession : public Mailbox, public std::enable_shared_from_this<PreviewSession> {
  public:
-  PreviewSession(boost::asio::ip::tcp::socket&& socket, Hub& hub, std::string connection_id,
+  PreviewSession(SessionSocket&& socket, Hub& hub, std::string connection_id,
                  boost::asio::ip::address peer);
 
   // Completes the handshake for the upgrade request, then registers with the hub.
@@ -46,7 +47,7 @@ class PreviewSession : public Mailbox, public std::enable_shared_from_this<Previ
   void disconnect_slow_receiver();
   void end();
 
-  boost::beast::websocket::stream<boost::asio::ip::tcp::socket> ws_;
+  boost::beast::websocket::stream<SessionSocket> ws_;
   MessageBuffer message_;
   boost::beast::http::request<boost::beast::http::string_body> handshake_request_;
   Hub& hub_;
