@@ -242,6 +242,9 @@ class GtkAppShell final : public AppShell {
 }  // namespace
 
 int run_shell(ShellParts parts) {
+  // The names the desktop shows for the application and matches its window by.
+  g_set_application_name(parts.config.product_name.c_str());
+  if (!g_get_prgname()) g_set_prgname("orvana");
   if (!gtk_init_check(nullptr, nullptr)) throw ShellRunError("cannot open a display for the window");
   mark_ui_thread();
   auto shell = std::make_unique<GtkAppShell>(std::move(parts));
