@@ -138,5 +138,20 @@ TEST_F(RealApp, QuitFromTheMenuExitsZeroWithAViewerConnected) {
   EXPECT_EQ(*status, 0) << app->error_output();
 }
 
+TEST_F(RealApp, ClosingTheWindowEndsTheAppWithStatusZero) {
+  auto app = start_app();
+  ASSERT_TRUE(app);
+  const std::string window = window_of(*app);
+  ASSERT_FALSE(window.empty());
+  // The close button is the rightmost of the window buttons in the title bar.
+  int width = 0, height = 0;
+  const std::string geometry = run("xdotool getwindowgeometry " + window);
+  ASSERT_EQ(std::sscanf(geometry.c_str() + geometry.find("Geometry: "), "Geometry: %dx%d", &width, &height), 2);
+  run("xdotool mousemove --window " + window + " " + std::to_string(width - 20) + " 15 click 1");
+  const auto status = app->exit_status(20s);
+  ASSERT_TRUE(status.has_value()) << "closing the window did not end the app";
+  EXPECT_EQ(*status, 0) << app->error_output();
+}
+
 }  // namespace
 }  // namespace orvana::test
