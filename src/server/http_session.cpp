@@ -1,6 +1,8 @@
 #include "http_session.hpp"
 
+#include <array>
 #include <boost/asio/dispatch.hpp>
+#include <boost/asio/write.hpp>
 #include <boost/beast/http/read.hpp>
 #include <boost/beast/http/empty_body.hpp>
 #include <boost/beast/http/span_body.hpp>
@@ -78,7 +80,7 @@ http::response<http::string_body> to_response(HttpAnswer answer,
 
 }  // namespace
 
-HttpSession::HttpSession(HttpSocket&& socket, Hub& hub, std::string_view viewer_page)
+HttpSession::HttpSession(HttpSocket&& socket, Hub& hub, const ViewerPageResponse& viewer_page)
     : stream_(std::move(socket)), hub_(hub), viewer_page_(viewer_page) {
   beast::error_code ignored;
   peer_ = stream_.socket().remote_endpoint(ignored).address();
@@ -135,9 +137,17 @@ void HttpSession::route(http::request<http::string_body>&& request) {
     return;
   }
   if (path == "/") {
+    if (request.version() == 11 && request.keep_alive() && request.method() != http::verb::head) {
+      // The common case goes out as prepared bytes, without the serializer.
+      const std::array<net::const_buffer, 2> answer{net::buffer(viewer_page_.header), net::buffer(viewer_page_.body)};
+      net::async_write(stream_, answer, [self = shared_from_this()](beast::error_code error, std::size_t) {
+        self->on_write(true, error);
+      });
+      return;
+    }
     http::response<http::span_body<const char>> page{http::status::ok, request.version()};
     page.set(http::field::content_type, "text/html");
-    page.body() = {viewer_page_.data(), viewer_page_.size()};
+    page.body() = {viewer_page_.body.data(), viewer_page_.body.size()};
     finish(page, request);
     send(std::move(page));
     return;

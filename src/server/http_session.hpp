@@ -9,6 +9,7 @@
 
 #include "hub.hpp"
 #include "socket_types.hpp"
+#include "viewer_page_response.hpp"
 #include "image_endpoint.hpp"
 
 namespace orvana::server {
@@ -18,7 +19,7 @@ namespace orvana::server {
 // WebSocket, at which point the connection is handed to a PreviewSession.
 class HttpSession : public std::enable_shared_from_this<HttpSession> {
  public:
-  HttpSession(HttpSocket&& socket, Hub& hub, std::string_view viewer_page);
+  HttpSession(HttpSocket&& socket, Hub& hub, const ViewerPageResponse& viewer_page);
   void run();
 
  private:
@@ -45,7 +46,7 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
                                                   boost::asio::wait_traits<std::chrono::steady_clock>, Executor>>
       send_deadline_;
   Hub& hub_;
-  std::string_view viewer_page_;
+  const ViewerPageResponse& viewer_page_;
   boost::asio::ip::address peer_;
 };
 

@@ -23,7 +23,8 @@ constexpr auto kAcceptRetryDelay = std::chrono::milliseconds(50);
 }
 }  // namespace
 
-Listener::Listener(net::io_context& context, const tcp::endpoint& endpoint, Hub& hub, std::string_view viewer_page)
+Listener::Listener(net::io_context& context, const tcp::endpoint& endpoint, Hub& hub,
+                   const ViewerPageResponse& viewer_page)
     : context_(context), acceptor_(context.get_executor()), retry_timer_(context.get_executor()), hub_(hub), viewer_page_(viewer_page) {
   boost::system::error_code error;
   acceptor_.open(endpoint.protocol(), error);

@@ -8,6 +8,7 @@
 
 #include "hub.hpp"
 #include "socket_types.hpp"
+#include "viewer_page_response.hpp"
 
 namespace orvana::server {
 
@@ -16,7 +17,7 @@ class Listener : public std::enable_shared_from_this<Listener> {
  public:
   // Opens, binds and listens; throws std::system_error naming the address.
   Listener(boost::asio::io_context& context, const boost::asio::ip::tcp::endpoint& endpoint, Hub& hub,
-           std::string_view viewer_page);
+           const ViewerPageResponse& viewer_page);
   void run();
   boost::asio::ip::tcp::endpoint local_endpoint() const { return acceptor_.local_endpoint(); }
 
@@ -28,7 +29,7 @@ class Listener : public std::enable_shared_from_this<Listener> {
   Acceptor acceptor_;
   boost::asio::basic_waitable_timer<std::chrono::steady_clock, boost::asio::wait_traits<std::chrono::steady_clock>, Executor> retry_timer_;
   Hub& hub_;
-  std::string_view viewer_page_;
+  const ViewerPageResponse& viewer_page_;
 };
 
 }  // namespace orvana::server

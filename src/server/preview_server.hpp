@@ -9,6 +9,7 @@
 
 #include "event_emitter.hpp"
 #include "hub.hpp"
+#include "viewer_page_response.hpp"
 
 namespace orvana::server {
 
@@ -40,7 +41,7 @@ class PreviewServer {
 
  private:
   Hub hub_;
-  std::string_view page_;
+  ViewerPageResponse page_;
   std::optional<boost::asio::io_context> context_;
   std::shared_ptr<Listener> listener_;
   std::vector<std::jthread> workers_;
