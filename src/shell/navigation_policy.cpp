@@ -28,34 +28,29 @@ void open_outside(const std::string& opener, const char* uri) {
   g_object_unref(process);
 }
 
+// Content a frame makes for itself, which never leaves the page.
+bool is_local_content(std::string_view uri) {
+  return uri.starts_with("about:") || uri.starts_with("data:") || uri.starts_with("blob:");
+}
+
 gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type, gpointer data) {
   const auto& opener = *static_cast<const std::string*>(data);
   if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && type != WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION)
     return FALSE;
   WebKitNavigationAction* action =
       webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
-  const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
-  if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
-    // The shell has one window: anything meant for a new one goes to the browser.
-    open_outside(opener, uri);
-    webkit_policy_decision_ignore(decision);
-    return TRUE;
-  }
-  if (is_packaged_page_uri(uri ? uri : "")) return FALSE;
-  if (webkit_navigation_action_get_navigation_type(action) == WEBKIT_NAVIGATION_TYPE_LINK_CLICKED) {
-    open_outside(opener, uri);
-    webkit_policy_decision_ignore(decision);
-    return TRUE;
-  }
-  return FALSE;  // frames inside the page load what they load; the main frame is watched below
-}
-
-void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
-  if (event != WEBKIT_LOAD_STARTED && event != WEBKIT_LOAD_REDIRECTED) return;
-  const char* uri = webkit_web_view_get_uri(view);
-  if (!uri || is_packaged_page_uri(uri)) return;
-  webkit_web_view_stop_loading(view);
-  open_outside(*static_cast<const std::string*>(data), uri);
+  const char* requested = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+  const std::string_view uri(requested ? requested : "");
+  if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && (is_packaged_page_uri(uri) || is_local_content(uri)))
+    return FALSE;
+  // Nothing outside is shown in the window (the bridge must never face
+  // another page). What the user chose to follow goes to the browser.
+  const bool chosen_by_user =
+      webkit_navigation_action_get_navigation_type(action) == WEBKIT_NAVIGATION_TYPE_LINK_CLICKED ||
+      webkit_navigation_action_is_user_gesture(action) || type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION;
+  if (chosen_by_user) open_outside(opener, requested);
+  webkit_policy_decision_ignore(decision);
+  return TRUE;
 }
 
 }  // namespace
@@ -63,7 +58,6 @@ void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data) 
 void keep_view_on_packaged_page(WebKitWebView* view, const std::string& opener) {
   auto* data = const_cast<std::string*>(&opener);
   g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), data);
-  g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), data);
 }
 
 }  // namespace orvana::shell

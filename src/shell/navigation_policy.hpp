@@ -5,9 +5,10 @@
 
 namespace orvana::shell {
 
-// Keeps the window on the packaged page: outside addresses the user follows
-// (links, new windows) open in the default browser instead, and a main-frame
-// load that would leave the private scheme is stopped. `opener` is the program
+// Keeps the window on the packaged page: no frame loads an address outside
+// the private scheme (about:, data: and blob: content excepted); outside
+// addresses the user follows (links, new windows) open in the default
+// browser instead. `opener` is the program
 // that opens addresses ("xdg-open"); it must outlive the view.
 void keep_view_on_packaged_page(WebKitWebView* view, const std::string& opener);
 

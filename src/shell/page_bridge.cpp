@@ -18,6 +18,21 @@ struct BridgeContext {
   const BridgeTargets* targets;
 };
 
+constexpr const char* kCommittedUriKey = "orvana-committed-uri";
+
+// The address of the page the view shows now. webkit_web_view_get_uri()
+// already names an address that is still loading (or was stopped), so the
+// last committed load counts instead.
+void remember_committed_uri(WebKitWebView* view, WebKitLoadEvent event, gpointer) {
+  if (event != WEBKIT_LOAD_COMMITTED) return;
+  g_object_set_data_full(G_OBJECT(view), kCommittedUriKey, g_strdup(webkit_web_view_get_uri(view)), g_free);
+}
+
+bool shows_packaged_page(WebKitWebView* view) {
+  const auto* uri = static_cast<const char*>(g_object_get_data(G_OBJECT(view), kCommittedUriKey));
+  return uri && is_packaged_page_uri(uri);
+}
+
 std::string dump(const Json& value) { return value.dump(-1, ' ', false, Json::error_handler_t::replace); }
 
 // Answers the page's call; the page's world sees {ok, value} or {ok, error}.
@@ -47,8 +62,7 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMe
 
   // The handler cannot see which frame called; the world and the user
   // script's allow list keep other frames out, and this keeps other pages out.
-  const char* uri = webkit_web_view_get_uri(bridge.view);
-  if (!uri || !is_packaged_page_uri(uri)) {
+  if (!shows_packaged_page(bridge.view)) {
     responder.reject("the host only answers the packaged page");
     return TRUE;
   }
@@ -96,6 +110,7 @@ void add_script(WebKitUserContentManager* manager, std::string_view source, cons
 void install_page_bridge(WebKitUserContentManager* manager, WebKitWebView* view, const BridgeTargets& targets) {
   add_script(manager, isolated_bridge_script, kBridgeWorld);
   add_script(manager, page_bridge_script, nullptr);
+  g_signal_connect(view, "load-changed", G_CALLBACK(remember_committed_uri), nullptr);
   auto* context = new BridgeContext{view, &targets};
   g_signal_connect_data(manager, "script-message-with-reply-received::orvana", G_CALLBACK(on_message), context,
                         [](gpointer data, GClosure*) { delete static_cast<BridgeContext*>(data); },
@@ -104,8 +119,7 @@ void install_page_bridge(WebKitUserContentManager* manager, WebKitWebView* view,
 }
 
 void deliver_event(WebKitWebView* view, std::string_view window_label, std::string_view event, const Json& payload) {
-  const char* uri = webkit_web_view_get_uri(view);
-  if (!uri || !is_packaged_page_uri(uri)) return;
+  if (!shows_packaged_page(view)) return;
   const Json message{{"event", event}, {"windowLabel", window_label}, {"payload", payload}};
   // The message travels as a JSON text inside a JS string literal.
   const std::string script =

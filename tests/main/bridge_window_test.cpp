@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <thread>
 
 #include "main/app_config.hpp"
@@ -56,6 +57,13 @@ TEST(RealWindow, PageAndHostTalkThroughTheBridge) {
   com::CommandDispatcher commands(&shell::post_to_ui);
   shell::ShellConfig config = app_config();
   config.assets = &test_assets::bridge_page;
+  // Records what would go to the default browser.
+  std::filesystem::create_directories(home);
+  const auto opened = home / "opened.txt";
+  const auto opener = home / "opener";
+  std::ofstream(opener) << "#!/bin/sh\necho \"$1\" >> '" << opened.string() << "'\n";
+  std::filesystem::permissions(opener, std::filesystem::perms::owner_all);
+  config.facilities.opener_program = opener.string();
   shell::ShellParts parts{
       build_app_menu(),
       [](std::string_view) {},
@@ -66,7 +74,8 @@ TEST(RealWindow, PageAndHostTalkThroughTheBridge) {
         reports[what] = args.at("value");
         responder.resolve(nullptr);
         if (what == "ready") plugin = std::jthread(run_plugin, server->local_endpoint().port());
-        if (reports.contains("pluginConnect") && reports.contains("iframe")) gtk_main_quit();
+        if (reports.contains("pluginConnect") && reports.contains("iframe") && reports.contains("stillHere"))
+          gtk_main_quit();
       },
       config,
       [&](std::string_view, std::string_view) {
@@ -99,6 +108,16 @@ TEST(RealWindow, PageAndHostTalkThroughTheBridge) {
   EXPECT_EQ(reports["iframe"].dump(), R"({"bridge":"undefined","handler":false})") << "frames get no bridge";
   EXPECT_EQ(reports["pluginConnect"].dump(), R"({"event":"pluginConnect","windowLabel":"main","payload":true,"id":1})");
   EXPECT_FALSE(reports.contains("show_about after unlisten"));
+  EXPECT_EQ(reports["stillHere"], "orvana://localhost/index.html") << Json(reports).dump();
+  std::string opened_text;
+  for (int i = 0; i < 100 && opened_text.find("link") == std::string::npos; ++i) {
+    std::ifstream in(opened);
+    opened_text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  // The link goes to the browser. (The script's jump, made right after the
+  // click, may inherit the click's user gesture and go there too.)
+  EXPECT_TRUE(opened_text.starts_with("https://www.orvana.example/link\n")) << opened_text;
   EXPECT_TRUE(std::filesystem::exists(home / "data" / "com.tamsel.orvana"));
   EXPECT_EQ(std::filesystem::status(home / "data" / "com.tamsel.orvana").permissions(),
             std::filesystem::perms::owner_all);
