@@ -9,12 +9,12 @@
 #include <boost/beast/http/write.hpp>
 #include <boost/uuid/random_generator.hpp>
 #include <boost/uuid/uuid_io.hpp>
-#include <netinet/in.h>
-#include <netinet/tcp.h>
+#include <sys/socket.h>
 #include <sys/sendfile.h>
 
 #include <cerrno>
 #include <chrono>
+#include <sstream>
 
 #include "image_endpoint.hpp"
 #include "origin_check.hpp"
@@ -34,14 +34,6 @@ constexpr auto kRequestTimeout = std::chrono::seconds(5);
 constexpr auto kSendTimeout = std::chrono::seconds(30);
 // Requests to this server carry no meaningful body.
 constexpr std::size_t kRequestBodyLimit = 1024 * 1024;
-
-// Holds back partial segments while a picture's header and bytes are written,
-// so they leave in full-sized segments (Nagle is off on every connection, and
-// sendfile hands the socket one page at a time); uncorking sends the rest.
-void set_cork(int socket, bool on) {
-  const int value = on ? 1 : 0;
-  ::setsockopt(socket, IPPROTO_TCP, TCP_CORK, &value, sizeof value);
-}
 
 std::string new_connection_id() {
   thread_local boost::uuids::random_generator generate;
@@ -175,27 +167,47 @@ void HttpSession::on_write(bool keep_alive, beast::error_code error) {
   read_request();
 }
 
-// The header goes out through the HTTP writer; the bytes follow straight from
-// the page cache with sendfile, as many as the file held when it was opened.
+// The header is sent with MSG_MORE so the kernel holds it back for the bytes,
+// which follow straight from the page cache with sendfile, as many as the file
+// held when it was opened; both leave in full-sized segments.
 void HttpSession::send_picture(PictureFile&& file, const http::request<http::string_body>& request) {
-  auto header = std::make_shared<http::response<http::empty_body>>(http::status::ok, request.version());
-  header->set(http::field::content_type, "image/png");
-  header->content_length(file.size());
-  header->keep_alive(request.keep_alive());
   keep_alive_after_picture_ = request.keep_alive();
-  const bool head = request.method() == http::verb::head;
   send_deadline_.reset();
-  if (!head) {
-    picture_.emplace(std::move(file));
-    picture_sent_ = 0;
+  std::string header = "HTTP/1.1 200 OK\r\nContent-Type: image/png\r\nContent-Length: " + std::to_string(file.size()) +
+                       (keep_alive_after_picture_ ? "\r\n\r\n" : "\r\nConnection: close\r\n\r\n");
+  if (request.version() != 11 || request.method() == http::verb::head) {
+    // Rare forms take the general writer.
+    http::response<http::empty_body> response{http::status::ok, request.version()};
+    response.set(http::field::content_type, "image/png");
+    response.content_length(file.size());
+    response.keep_alive(keep_alive_after_picture_);
+    if (request.method() == http::verb::head) {
+      send(std::move(response));
+      return;
+    }
+    std::ostringstream text;
+    text << response.base();
+    header = text.str();
   }
-  response_in_flight_ = header;
-  if (!head) set_cork(stream_.socket().native_handle(), true);
-  http::async_write(stream_, *header, [self = shared_from_this(), head](beast::error_code error, std::size_t) {
-    self->response_in_flight_.reset();
-    if (error || head) {
+  picture_.emplace(std::move(file));
+  picture_sent_ = 0;
+  const ssize_t sent =
+      ::send(stream_.socket().native_handle(), header.data(), header.size(), MSG_MORE | MSG_NOSIGNAL);
+  if (sent == static_cast<ssize_t>(header.size())) {
+    send_picture_bytes();
+    return;
+  }
+  if (sent < 0 && errno != EAGAIN && errno != EINTR) {
+    picture_.reset();
+    close();
+    return;
+  }
+  // The socket took only part of the header: write the rest, then the bytes.
+  auto rest = std::make_shared<std::string>(header.substr(sent > 0 ? static_cast<std::size_t>(sent) : 0));
+  net::async_write(stream_, net::buffer(*rest), [self = shared_from_this(), rest](beast::error_code error, std::size_t) {
+    if (error) {
       self->picture_.reset();
-      self->on_write(self->keep_alive_after_picture_, error);
+      self->close();
       return;
     }
     self->send_picture_bytes();
@@ -224,7 +236,6 @@ void HttpSession::send_picture_bytes() {
   }
   picture_.reset();
   send_deadline_.reset();  // cancels the deadline's wait
-  set_cork(socket, false);
   on_write(keep_alive_after_picture_, {});
 }
 

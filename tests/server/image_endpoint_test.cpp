@@ -136,6 +136,17 @@ TEST_F(ImageTest, ServesSeveralPicturesOnOneConnection) {
   EXPECT_LT(png, spaced);
 }
 
+TEST_F(ImageTest, AnswersHttp10AndClosingRequestsWhole) {
+  announce_folder((root_ / "pictures").string());
+  for (const std::string request : {"GET /img/?id=cover HTTP/1.0\r\n\r\n",
+                                    "GET /img/?id=cover HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n"}) {
+    const auto received = raw_exchange_until_close(port_, request);
+    EXPECT_EQ(received.substr(0, 15), request.find("1.0") != std::string::npos ? "HTTP/1.0 200 OK" : "HTTP/1.1 200 OK");
+    EXPECT_NE(received.find("Content-Length: 11\r\n"), std::string::npos) << received;
+    EXPECT_EQ(received.substr(received.size() - 15), "\r\n\r\ncover bytes") << received;
+  }
+}
+
 TEST_F(ImageTest, LooksNowhereBeforeAFolderIsAnnounced) {
   const auto previous = fs::current_path();
   fs::current_path(root_ / "pictures");  // a1b2.png is right here
