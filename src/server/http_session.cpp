@@ -121,7 +121,7 @@ void HttpSession::route(http::request<http::string_body>&& request) {
       return;
     }
     stream_.expires_never();
-    // The session moves onto a strand of its own: other threads post to it.
+    // The session stays on this worker, behind a strand of its own.
     auto plain = stream_.release_socket();
     const auto protocol = plain.local_endpoint().protocol();
     SessionSocket socket(net::make_strand(plain.get_executor()), protocol, plain.release());

@@ -23,9 +23,13 @@ constexpr auto kAcceptRetryDelay = std::chrono::milliseconds(50);
 }
 }  // namespace
 
-Listener::Listener(net::io_context& context, const tcp::endpoint& endpoint, Hub& hub,
+Listener::Listener(std::vector<std::unique_ptr<net::io_context>>& workers, const tcp::endpoint& endpoint, Hub& hub,
                    const ViewerPageResponse& viewer_page)
-    : context_(context), acceptor_(context.get_executor()), retry_timer_(context.get_executor()), hub_(hub), viewer_page_(viewer_page) {
+    : workers_(workers),
+      acceptor_(workers.front()->get_executor()),
+      retry_timer_(workers.front()->get_executor()),
+      hub_(hub),
+      viewer_page_(viewer_page) {
   boost::system::error_code error;
   acceptor_.open(endpoint.protocol(), error);
   if (error) fail("open a socket for", endpoint, error);
@@ -42,7 +46,8 @@ Listener::Listener(net::io_context& context, const tcp::endpoint& endpoint, Hub&
 void Listener::run() { accept_next(); }
 
 void Listener::accept_next() {
-  acceptor_.async_accept([self = shared_from_this()](boost::beast::error_code error, HttpSocket socket) {
+  auto& worker = *workers_[next_worker_++ % workers_.size()];
+  acceptor_.async_accept(worker.get_executor(), [self = shared_from_this()](boost::beast::error_code error, HttpSocket socket) {
                            self->on_accept(error, std::move(socket));
                          });
 }

@@ -4,6 +4,7 @@
 #include <boost/asio/steady_timer.hpp>
 #include <boost/beast/core/error.hpp>
 #include <memory>
+#include <vector>
 #include <string_view>
 
 #include "hub.hpp"
@@ -12,12 +13,13 @@
 
 namespace orvana::server {
 
-// Accepts connections and gives each its own strand and HttpSession.
+// Accepts connections and hands them to the workers in turn: each connection,
+// and the WebSocket session it may become, lives on one worker thread.
 class Listener : public std::enable_shared_from_this<Listener> {
  public:
   // Opens, binds and listens; throws std::system_error naming the address.
-  Listener(boost::asio::io_context& context, const boost::asio::ip::tcp::endpoint& endpoint, Hub& hub,
-           const ViewerPageResponse& viewer_page);
+  Listener(std::vector<std::unique_ptr<boost::asio::io_context>>& workers,
+           const boost::asio::ip::tcp::endpoint& endpoint, Hub& hub, const ViewerPageResponse& viewer_page);
   void run();
   boost::asio::ip::tcp::endpoint local_endpoint() const { return acceptor_.local_endpoint(); }
 
@@ -25,7 +27,8 @@ class Listener : public std::enable_shared_from_this<Listener> {
   void accept_next();
   void on_accept(boost::beast::error_code error, HttpSocket socket);
 
-  boost::asio::io_context& context_;
+  std::vector<std::unique_ptr<boost::asio::io_context>>& workers_;
+  std::size_t next_worker_ = 0;
   Acceptor acceptor_;
   boost::asio::basic_waitable_timer<std::chrono::steady_clock, boost::asio::wait_traits<std::chrono::steady_clock>, Executor> retry_timer_;
   Hub& hub_;

@@ -1,5 +1,6 @@
 #include "preview_server.hpp"
 
+#include <boost/asio/executor_work_guard.hpp>
 #include <charconv>
 #include <stdexcept>
 #include <string>
@@ -34,29 +35,35 @@ tcp::endpoint parse_listen_address(std::string_view address) {
 
 PreviewServer::PreviewServer(EventEmitter& events, std::string_view page)
     : hub_(events), page_(page) {
-  context_.emplace(static_cast<int>(default_worker_count()));
+  for (unsigned i = 0, n = default_worker_count(); i < n; ++i)
+    contexts_.push_back(std::make_unique<net::io_context>(1));
 }
 
 PreviewServer::~PreviewServer() { stop(); }
 
 void PreviewServer::bind(std::string_view address) {
-  listener_ = std::make_shared<Listener>(*context_, parse_listen_address(address), hub_, page_);
+  if (contexts_.empty()) throw std::logic_error("PreviewServer::bind() after stop()");
+  listener_ = std::make_shared<Listener>(contexts_, parse_listen_address(address), hub_, page_);
 }
 
 tcp::endpoint PreviewServer::local_endpoint() const { return listener_->local_endpoint(); }
 
 void PreviewServer::start() {
-  if (!listener_ || !context_) throw std::logic_error("PreviewServer::start() needs a bound, unstopped server");
+  if (!listener_ || contexts_.empty()) throw std::logic_error("PreviewServer::start() needs a bound, unstopped server");
   listener_->run();
-  for (unsigned i = 0, n = default_worker_count(); i < n; ++i) workers_.emplace_back([this] { context_->run(); });
+  for (auto& context : contexts_) workers_.emplace_back([&context = *context] {
+    // Keeps running while idle: work arrives from the listener and other threads.
+    auto guard = net::make_work_guard(context);
+    context.run();
+  });
 }
 
 void PreviewServer::stop() {
-  if (!context_) return;
-  context_->stop();
+  if (contexts_.empty()) return;
+  for (auto& context : contexts_) context->stop();
   workers_.clear();  // joins
   listener_.reset();
-  context_.reset();  // destroys every pending handler, which closes every socket
+  contexts_.clear();  // destroys every pending handler, which closes every socket
 }
 
 }  // namespace orvana::server

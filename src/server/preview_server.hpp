@@ -42,7 +42,8 @@ class PreviewServer {
  private:
   Hub hub_;
   ViewerPageResponse page_;
-  std::optional<boost::asio::io_context> context_;
+  // One io_context per worker thread.
+  std::vector<std::unique_ptr<boost::asio::io_context>> contexts_;
   std::shared_ptr<Listener> listener_;
   std::vector<std::jthread> workers_;
 };

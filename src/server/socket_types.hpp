@@ -11,10 +11,12 @@ namespace orvana::server {
 
 using Executor = boost::asio::io_context::executor_type;
 using Acceptor = boost::asio::basic_socket_acceptor<boost::asio::ip::tcp, Executor>;
-// An HTTP connection runs one operation at a time and needs no strand.
+// Each connection lives on one worker thread (an io_context run by one thread).
 using HttpSocket = boost::asio::basic_stream_socket<boost::asio::ip::tcp, Executor>;
 using HttpStream = boost::beast::basic_stream<boost::asio::ip::tcp, Executor, boost::beast::unlimited_rate_policy>;
-// A WebSocket session is reached from other threads, so it gets a strand.
+// A WebSocket session also gets a strand: other threads post to it, and a
+// strand keeps what was posted in the order it was posted, which is what keeps
+// broadcasts in one common order for every receiver.
 using SessionExecutor = boost::asio::strand<Executor>;
 using SessionSocket = boost::asio::basic_stream_socket<boost::asio::ip::tcp, SessionExecutor>;
 
