@@ -1,11 +1,28 @@
 #include "main/app_config.hpp"
 
+#include <cstdlib>
+
 #include "main/relaunch.hpp"
 #include "orvana/packaged_ui.hpp"
 #include "orvana/settings.hpp"
 #include "shell/updater/update_manifest.hpp"
 
 namespace orvana::app {
+
+namespace {
+
+shell::UpdaterSettings updater_settings() {
+  shell::UpdaterSettings updater{std::string(settings::updateEndpoint), std::string(settings::updatePublicKey),
+                                 std::string(settings::version), shell::update_target(), executable_path()};
+#if ORVANA_TEST_UPDATE_HOST
+  // Never in a release: whoever sets these would choose what gets installed.
+  if (const char* endpoint = std::getenv("ORVANA_TEST_UPDATE_ENDPOINT")) updater.endpoint = endpoint;
+  if (const char* key = std::getenv("ORVANA_TEST_UPDATE_PUBLIC_KEY")) updater.public_key = key;
+#endif
+  return updater;
+}
+
+}  // namespace
 
 shell::ShellConfig app_config() {
   shell::ShellConfig config;
@@ -29,9 +46,7 @@ shell::ShellConfig app_config() {
        "UnifiedPluginInstallerAgent.exe"},
   };
   facilities.opener_program = "xdg-open";
-  facilities.updater = shell::UpdaterSettings{std::string(settings::updateEndpoint),
-                                              std::string(settings::updatePublicKey), std::string(settings::version),
-                                              shell::update_target(), executable_path()};
+  facilities.updater = updater_settings();
   facilities.relaunch = [] { relaunch(); };
   return config;
 }
