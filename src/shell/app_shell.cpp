@@ -178,8 +178,7 @@ class GtkAppShell final : public AppShell {
       webkit_web_view_set_background_color(view_, &clear);
     }
     build_window();
-    const std::string page = std::string(kPageOrigin) + "/" + config.window.page;
-    webkit_web_view_load_uri(view_, page.c_str());
+    webkit_web_view_load_uri(view_, packaged_page_address(config.window.page).c_str());
   }
 
   std::shared_ptr<WindowHandle> window(std::string_view label) const override {

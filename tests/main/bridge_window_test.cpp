@@ -108,7 +108,7 @@ TEST(RealWindow, PageAndHostTalkThroughTheBridge) {
   EXPECT_EQ(reports["iframe"].dump(), R"({"bridge":"undefined","handler":false})") << "frames get no bridge";
   EXPECT_EQ(reports["pluginConnect"].dump(), R"({"event":"pluginConnect","windowLabel":"main","payload":true,"id":1})");
   EXPECT_FALSE(reports.contains("show_about after unlisten"));
-  EXPECT_EQ(reports["stillHere"], "orvana://localhost/index.html") << Json(reports).dump();
+  EXPECT_EQ(reports["stillHere"], "orvana://localhost/") << Json(reports).dump();
   std::string opened_text;
   for (int i = 0; i < 100 && opened_text.find("link") == std::string::npos; ++i) {
     std::ifstream in(opened);
