@@ -14,6 +14,7 @@
 #include "shell/page_origin.hpp"
 #include "shell/ui_thread.hpp"
 #include "shell/webview_window_handle.hpp"
+#include "shell/window_drag.hpp"
 
 namespace orvana::shell {
 
@@ -24,7 +25,9 @@ constexpr const char* kTitleBarCss = R"css(
   background: transparent; background-image: none; border: none; box-shadow: none;
   min-height: 28px; padding-top: 0; padding-bottom: 0;
 }
-.orvana-titlebar button.titlebutton { min-height: 20px; min-width: 20px; padding: 2px; }
+.orvana-titlebar { padding-left: 4px; padding-right: 4px; }
+.orvana-titlebar button.titlebutton { min-height: 20px; min-width: 20px; padding: 2px; margin: 0; }
+.orvana-titlebar menubar > menuitem { padding-left: 6px; padding-right: 6px; }
 )css";
 
 // A folder only its owner may enter, with its missing parents.
@@ -83,18 +86,23 @@ gboolean start_window_drag(GtkWidget* widget, GdkEventButton* event, gpointer) {
   return TRUE;
 }
 
-// The title bar lies over the page: transparent, with the menu and the
-// window buttons drawn on top, and draggable.
+// The title bar lies over the page's top-left corner, where the side bar
+// leaves a strip for the window buttons: transparent, with the window buttons
+// and the menu drawn on top, and draggable. It covers nothing else, so the
+// page's own headers stay clickable.
 GtkWidget* build_title_bar(GMenuModel* menu) {
   GtkWidget* bar = gtk_header_bar_new();
   gtk_header_bar_set_show_close_button(GTK_HEADER_BAR(bar), TRUE);
+  gtk_header_bar_set_decoration_layout(GTK_HEADER_BAR(bar), "close,minimize,maximize:");
   gtk_header_bar_set_title(GTK_HEADER_BAR(bar), nullptr);
-  gtk_header_bar_pack_end(GTK_HEADER_BAR(bar), gtk_menu_bar_new_from_model(menu));
+  g_object_set(bar, "spacing", 2, nullptr);
+  gtk_header_bar_pack_start(GTK_HEADER_BAR(bar), gtk_menu_bar_new_from_model(menu));
   gtk_style_context_add_class(gtk_widget_get_style_context(bar), "orvana-titlebar");
   GtkWidget* grip = gtk_event_box_new();
   gtk_event_box_set_visible_window(GTK_EVENT_BOX(grip), FALSE);
   gtk_container_add(GTK_CONTAINER(grip), bar);
   gtk_widget_set_valign(grip, GTK_ALIGN_START);
+  gtk_widget_set_halign(grip, GTK_ALIGN_START);
   g_signal_connect(grip, "button-press-event", G_CALLBACK(start_window_drag), nullptr);
   return grip;
 }
@@ -170,6 +178,8 @@ class GtkAppShell final : public AppShell {
       if (parts_.observe_call) parts_.observe_call(facility, operation);
       facilities_->call(facility, operation, args, responder);
     };
+    window_drag_ = std::make_unique<WindowDrag>(GTK_WIDGET(view_));
+    targets_.drag_window = [this] { window_drag_->start(window_); };
     install_page_bridge(content, view_, targets_);
     keep_view_on_packaged_page(view_, parts_.config.facilities.opener_program);
 
@@ -235,6 +245,7 @@ class GtkAppShell final : public AppShell {
   GMenuModel* menu_model_ = nullptr;
   std::shared_ptr<WebViewWindowHandle> handle_;
   std::unique_ptr<Facilities> facilities_;
+  std::unique_ptr<WindowDrag> window_drag_;
   BridgeTargets targets_;
 };
 

@@ -86,6 +86,11 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMe
              request.value("operation", Json()).is_string()) {
     bridge.targets->call(request["facility"].get<std::string>(), request["operation"].get<std::string>(), args,
                          responder);
+  } else if (kind == "drag") {
+    // Only the bridge's own world sends this (it forwards no other kinds
+    // from the page), from a press on a drag strip.
+    if (bridge.targets->drag_window) bridge.targets->drag_window();
+    responder.resolve(nullptr);
   } else {
     responder.reject("malformed bridge message");
   }

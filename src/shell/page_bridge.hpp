@@ -9,10 +9,12 @@
 namespace orvana::shell {
 
 // Where the page's calls go: host commands by name, facility operations by
-// facility and operation. Both run on the UI thread.
+// facility and operation, and the user's press on one of the page's drag
+// strips. All run on the UI thread.
 struct BridgeTargets {
   std::function<void(std::string_view command, const Json& args, const Responder&)> invoke;
   std::function<void(std::string_view facility, std::string_view operation, const Json& args, const Responder&)> call;
+  std::function<void()> drag_window;
 };
 
 // The script world that holds the bridge, out of reach of the page's own

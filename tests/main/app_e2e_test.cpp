@@ -3,26 +3,17 @@
 #include <boost/beast.hpp>
 #include <gtest/gtest.h>
 
-#include <array>
 #include <cstdio>
 #include <memory>
 
 #include "app_process.hpp"
+#include "x_desktop.hpp"
 
 namespace orvana::test {
 namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-
-std::string run(const std::string& command) {
-  std::unique_ptr<FILE, decltype(&pclose)> pipe(popen(command.c_str(), "r"), &pclose);
-  std::string output;
-  if (!pipe) return output;
-  std::array<char, 4096> chunk{};
-  while (const std::size_t n = fread(chunk.data(), 1, chunk.size(), pipe.get())) output.append(chunk.data(), n);
-  return output;
-}
 
 class RealApp : public testing::Test {
  protected:
@@ -143,11 +134,8 @@ TEST_F(RealApp, ClosingTheWindowEndsTheAppWithStatusZero) {
   ASSERT_TRUE(app);
   const std::string window = window_of(*app);
   ASSERT_FALSE(window.empty());
-  // The close button is the rightmost of the window buttons in the title bar.
-  int width = 0, height = 0;
-  const std::string geometry = run("xdotool getwindowgeometry " + window);
-  ASSERT_EQ(std::sscanf(geometry.c_str() + geometry.find("Geometry: "), "Geometry: %dx%d", &width, &height), 2);
-  run("xdotool mousemove --window " + window + " " + std::to_string(width - 20) + " 15 click 1");
+  // The close button is the first of the window buttons, at the top left.
+  run("xdotool mousemove --window " + window + " 25 20 click 1");
   const auto status = app->exit_status(20s);
   ASSERT_TRUE(status.has_value()) << "closing the window did not end the app";
   EXPECT_EQ(*status, 0) << app->error_output();

@@ -104,6 +104,7 @@ TEST(RealWindow, PageAndHostTalkThroughTheBridge) {
   EXPECT_TRUE(reports["localIp"]["value"].is_array());
   EXPECT_EQ(reports["refused"].dump(), R"({"ok":false,"error":"facility \"window\" does not allow \"hide\""})");
   EXPECT_EQ(reports["version"].dump(), R"({"ok":true,"value":"4.0.0"})");
+  EXPECT_EQ(reports["pageDrag"].dump(), R"({"ok":false,"error":"malformed bridge message","id":"drag-probe"})");
   EXPECT_NE(reports["route"].get<std::string>().find("bridge check"), std::string::npos) << "client routes load the entry page";
   EXPECT_EQ(reports["iframe"].dump(), R"({"bridge":"undefined","handler":false})") << "frames get no bridge";
   EXPECT_EQ(reports["pluginConnect"].dump(), R"({"event":"pluginConnect","windowLabel":"main","payload":true,"id":1})");

@@ -1,6 +1,8 @@
 // Drives the real app's page through WebKitWebDriver (builds with
-// ORVANA_WEBDRIVER=ON only): a plugin's heartbeat on the preview port reaches
-// the page's listener as pluginConnect true.
+// ORVANA_WEBDRIVER=ON only): the app opens on the catalogue's route, the
+// catalogue's header strip drags the window while its tabs stay clickable,
+// and a plugin's heartbeat on the preview port reaches the page's listener as
+// pluginConnect true.
 #include <gtest/gtest.h>
 
 #include <boost/asio.hpp>
@@ -9,6 +11,7 @@
 
 #include "app_process.hpp"
 #include "webdriver_session.hpp"
+#include "x_desktop.hpp"
 
 namespace orvana::test {
 namespace {
@@ -42,6 +45,68 @@ TEST(WebDriven, PluginHeartbeatReachesThePageAsPluginConnect) {
     EXPECT_EQ(event["event"], "pluginConnect") << event.dump();
     EXPECT_EQ(event["windowLabel"], "main");
     EXPECT_EQ(event["payload"], true);
+  }
+  std::filesystem::remove_all(home);
+}
+
+TEST(WebDriven, TheAppOpensOnTheCataloguePage) {
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs a display (CTest runs this under xvfb-run)";
+  ASSERT_TRUE(wait_for([] { return port_free(kPreviewPort); }, 60s));
+  const auto home = std::filesystem::temp_directory_path() / ("orvana-webdriver-" + std::to_string(::getpid()));
+  {
+    WebDriverSession driver(ORVANA_APP, home);
+    EXPECT_TRUE(driver.find("//*[@data-tab]", 30s)) << "the catalogue's tab bar never showed";
+    EXPECT_EQ(driver.execute("return [location.pathname, document.body.innerText.includes('页面不存在')]"),
+              Json::array({"/", false}));
+  }
+  std::filesystem::remove_all(home);
+}
+
+TEST(WebDriven, TheCatalogueHeaderDragsTheWindowAndItsTabsStayClickable) {
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs a display (CTest runs this under xvfb-run)";
+  ASSERT_TRUE(wait_for([] { return port_free(kPreviewPort); }, 60s));
+  const auto home = std::filesystem::temp_directory_path() / ("orvana-webdriver-" + std::to_string(::getpid()));
+  {
+    WebDriverSession driver(ORVANA_APP, home);
+    ASSERT_TRUE(driver.find("//*[@data-tab]", 30s));
+    // Signed in and past the availability check, so no dialog lies over the page.
+    driver.execute(
+        "localStorage.setItem('app', JSON.stringify({ openid: 'e2e-openid', user: 'e2e', userImg: '', is_usability: false }));"
+        "localStorage.setItem('usability', 'true');"
+        "setTimeout(() => location.reload(), 0);");
+    ASSERT_TRUE(wait_for(
+        [&] {
+          return driver.execute("return !!document.querySelector('[data-tab]') && !document.querySelector('.login-dialog')") ==
+                 true;
+        },
+        30s))
+        << "the sign-in dialog stayed";
+
+    const std::string window = [] {
+      std::string id = run("xdotool search --onlyvisible --class orvana 2>/dev/null | head -n1");
+      while (!id.empty() && (id.back() == '\n' || id.back() == ' ')) id.pop_back();
+      return id;
+    }();
+    ASSERT_FALSE(window.empty()) << "the app's window was not found";
+    const auto start = window_position(window);
+    ASSERT_GE(start.first, 0);
+
+    // A press on the header strip, clear of its tabs and search box, moves the
+    // window with the pointer.
+    press_and_move(window, 500, 28);
+    const auto moved = window_position(window);
+    EXPECT_EQ(moved, std::pair(start.first + 120, start.second + 80)) << "the window did not follow the pointer";
+
+    // A tab takes its click, and pressing on it or in the search box moves nothing.
+    run("xdotool mousemove --window " + window + " 291 28 click 1");
+    EXPECT_TRUE(wait_for(
+        [&] { return driver.execute("return document.querySelector('[data-tab].current')?.textContent.trim()") == "推荐"; },
+        10s))
+        << "the tab did not take the click";
+    for (const auto& [x, y] : {std::pair{291, 28}, std::pair{660, 28}}) {
+      press_and_move(window, x, y);
+      EXPECT_EQ(window_position(window), moved) << "a press at " << x << "," << y << " moved the window";
+    }
   }
   std::filesystem::remove_all(home);
 }
