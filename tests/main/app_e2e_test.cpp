@@ -44,8 +44,7 @@ class RealApp : public testing::Test {
     std::string id;
     wait_for(
         [&] {
-          id = run("xdotool search --onlyvisible --pid " + std::to_string(app.pid()) + " 2>/dev/null | head -n1");
-          while (!id.empty() && (id.back() == '\n' || id.back() == ' ')) id.pop_back();
+          id = find_window("--pid " + std::to_string(app.pid()));
           return !id.empty();
         },
         30s);

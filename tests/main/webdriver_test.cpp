@@ -19,96 +19,90 @@ namespace {
 using Json = nlohmann::json;
 using namespace std::chrono_literals;
 
-TEST(WebDriven, PluginHeartbeatReachesThePageAsPluginConnect) {
-  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs a display (CTest runs this under xvfb-run)";
-  ASSERT_TRUE(wait_for([] { return port_free(kPreviewPort); }, 60s));
-  const auto home = std::filesystem::temp_directory_path() / ("orvana-webdriver-" + std::to_string(::getpid()));
-  {
-    WebDriverSession driver(ORVANA_APP, home);
-    ASSERT_TRUE(wait_for([] { return port_accepts(kPreviewPort); }, 30s));
-
-    EXPECT_EQ(driver.execute("return [typeof window.__ORVANA__, typeof window.webkit?.messageHandlers?.orvana]"),
-              Json::array({"object", "undefined"}));
-
-    std::jthread plugin([](std::stop_token stop) {
-      std::this_thread::sleep_for(1s);
-      boost::asio::io_context context;
-      boost::beast::websocket::stream<boost::asio::ip::tcp::socket> socket(context);
-      socket.next_layer().connect({boost::asio::ip::make_address("127.0.0.1"), kPreviewPort});
-      socket.handshake("127.0.0.1:31028", "/");
-      socket.write(boost::asio::buffer(std::string(R"({"action":"pluginHeart"})")));
-      while (!stop.stop_requested()) std::this_thread::sleep_for(20ms);
-    });
-    const Json event = driver.execute_async(
-        "const done = arguments[arguments.length - 1];"
-        "window.__ORVANA__.listen('pluginConnect', (e) => done(e));");
-    EXPECT_EQ(event["event"], "pluginConnect") << event.dump();
-    EXPECT_EQ(event["windowLabel"], "main");
-    EXPECT_EQ(event["payload"], true);
+class WebDriven : public testing::Test {
+ protected:
+  void SetUp() override {
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs a display (CTest runs this under xvfb-run)";
+    ASSERT_TRUE(wait_for([] { return port_free(kPreviewPort); }, 60s));
+    home_ = std::filesystem::temp_directory_path() /
+            ("orvana-webdriver-" + std::to_string(::getpid()) + "-" +
+             testing::UnitTest::GetInstance()->current_test_info()->name());
   }
-  std::filesystem::remove_all(home);
+  void TearDown() override {
+    if (!home_.empty()) std::filesystem::remove_all(home_);
+  }
+
+  std::filesystem::path home_;
+};
+
+TEST_F(WebDriven, PluginHeartbeatReachesThePageAsPluginConnect) {
+  WebDriverSession driver(ORVANA_APP, home_);
+  ASSERT_TRUE(wait_for([] { return port_accepts(kPreviewPort); }, 30s));
+
+  EXPECT_EQ(driver.execute("return [typeof window.__ORVANA__, typeof window.webkit?.messageHandlers?.orvana]"),
+            Json::array({"object", "undefined"}));
+
+  std::jthread plugin([](std::stop_token stop) {
+    std::this_thread::sleep_for(1s);
+    boost::asio::io_context context;
+    boost::beast::websocket::stream<boost::asio::ip::tcp::socket> socket(context);
+    socket.next_layer().connect({boost::asio::ip::make_address("127.0.0.1"), kPreviewPort});
+    socket.handshake("127.0.0.1:31028", "/");
+    socket.write(boost::asio::buffer(std::string(R"({"action":"pluginHeart"})")));
+    while (!stop.stop_requested()) std::this_thread::sleep_for(20ms);
+  });
+  const Json event = driver.execute_async(
+      "const done = arguments[arguments.length - 1];"
+      "window.__ORVANA__.listen('pluginConnect', (e) => done(e));");
+  EXPECT_EQ(event["event"], "pluginConnect") << event.dump();
+  EXPECT_EQ(event["windowLabel"], "main");
+  EXPECT_EQ(event["payload"], true);
 }
 
-TEST(WebDriven, TheAppOpensOnTheCataloguePage) {
-  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs a display (CTest runs this under xvfb-run)";
-  ASSERT_TRUE(wait_for([] { return port_free(kPreviewPort); }, 60s));
-  const auto home = std::filesystem::temp_directory_path() / ("orvana-webdriver-" + std::to_string(::getpid()));
-  {
-    WebDriverSession driver(ORVANA_APP, home);
-    EXPECT_TRUE(driver.find("//*[@data-tab]", 30s)) << "the catalogue's tab bar never showed";
-    EXPECT_EQ(driver.execute("return [location.pathname, document.body.innerText.includes('页面不存在')]"),
-              Json::array({"/", false}));
-  }
-  std::filesystem::remove_all(home);
+TEST_F(WebDriven, TheAppOpensOnTheCataloguePage) {
+  WebDriverSession driver(ORVANA_APP, home_);
+  EXPECT_TRUE(driver.find("//*[@data-tab]", 30s)) << "the catalogue's tab bar never showed";
+  EXPECT_EQ(driver.execute("return [location.pathname, document.body.innerText.includes('页面不存在')]"),
+            Json::array({"/", false}));
 }
 
-TEST(WebDriven, TheCatalogueHeaderDragsTheWindowAndItsTabsStayClickable) {
-  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs a display (CTest runs this under xvfb-run)";
-  ASSERT_TRUE(wait_for([] { return port_free(kPreviewPort); }, 60s));
-  const auto home = std::filesystem::temp_directory_path() / ("orvana-webdriver-" + std::to_string(::getpid()));
-  {
-    WebDriverSession driver(ORVANA_APP, home);
-    ASSERT_TRUE(driver.find("//*[@data-tab]", 30s));
-    // Signed in and past the availability check, so no dialog lies over the page.
-    driver.execute(
-        "localStorage.setItem('app', JSON.stringify({ openid: 'e2e-openid', user: 'e2e', userImg: '', is_usability: false }));"
-        "localStorage.setItem('usability', 'true');"
-        "setTimeout(() => location.reload(), 0);");
-    ASSERT_TRUE(wait_for(
-        [&] {
-          return driver.execute("return !!document.querySelector('[data-tab]') && !document.querySelector('.login-dialog')") ==
-                 true;
-        },
-        30s))
-        << "the sign-in dialog stayed";
+TEST_F(WebDriven, TheCatalogueHeaderDragsTheWindowAndItsTabsStayClickable) {
+  WebDriverSession driver(ORVANA_APP, home_);
+  ASSERT_TRUE(driver.find("//*[@data-tab]", 30s));
+  // Signed in and past the availability check, so no dialog lies over the page.
+  driver.execute(
+      "localStorage.setItem('app', JSON.stringify({ openid: 'e2e-openid', user: 'e2e', userImg: '', is_usability: false }));"
+      "localStorage.setItem('usability', 'true');"
+      "setTimeout(() => location.reload(), 0);");
+  ASSERT_TRUE(wait_for(
+      [&] {
+        return driver.execute("return !!document.querySelector('[data-tab]') && !document.querySelector('.login-dialog')") ==
+               true;
+      },
+      30s))
+      << "the sign-in dialog stayed";
 
-    const std::string window = [] {
-      std::string id = run("xdotool search --onlyvisible --class orvana 2>/dev/null | head -n1");
-      while (!id.empty() && (id.back() == '\n' || id.back() == ' ')) id.pop_back();
-      return id;
-    }();
-    ASSERT_FALSE(window.empty()) << "the app's window was not found";
-    const auto start = window_position(window);
-    ASSERT_GE(start.first, 0);
+  const std::string window = find_window("--class orvana");
+  ASSERT_FALSE(window.empty()) << "the app's window was not found";
+  const auto start = window_position(window);
+  ASSERT_GE(start.first, 0);
 
-    // A press on the header strip, clear of its tabs and search box, moves the
-    // window with the pointer.
-    press_and_move(window, 500, 28);
-    const auto moved = window_position(window);
-    EXPECT_EQ(moved, std::pair(start.first + 120, start.second + 80)) << "the window did not follow the pointer";
+  // A press on the header strip, clear of its tabs and search box, moves the
+  // window with the pointer.
+  press_and_move(window, 500, 28);
+  const auto moved = window_position(window);
+  EXPECT_EQ(moved, std::pair(start.first + 120, start.second + 80)) << "the window did not follow the pointer";
 
-    // A tab takes its click, and pressing on it or in the search box moves nothing.
-    run("xdotool mousemove --window " + window + " 291 28 click 1");
-    EXPECT_TRUE(wait_for(
-        [&] { return driver.execute("return document.querySelector('[data-tab].current')?.textContent.trim()") == "推荐"; },
-        10s))
-        << "the tab did not take the click";
-    for (const auto& [x, y] : {std::pair{291, 28}, std::pair{660, 28}}) {
-      press_and_move(window, x, y);
-      EXPECT_EQ(window_position(window), moved) << "a press at " << x << "," << y << " moved the window";
-    }
+  // A tab takes its click, and pressing on it or in the search box moves nothing.
+  run("xdotool mousemove --window " + window + " 291 28 click 1");
+  EXPECT_TRUE(wait_for(
+      [&] { return driver.execute("return document.querySelector('[data-tab].current')?.textContent.trim()") == "推荐"; },
+      10s))
+      << "the tab did not take the click";
+  for (const auto& [x, y] : {std::pair{291, 28}, std::pair{660, 28}}) {
+    press_and_move(window, x, y);
+    EXPECT_EQ(window_position(window), moved) << "a press at " << x << "," << y << " moved the window";
   }
-  std::filesystem::remove_all(home);
 }
 
 }  // namespace

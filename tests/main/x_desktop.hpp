@@ -19,6 +19,14 @@ inline std::string run(const std::string& command) {
   return output;
 }
 
+// The first visible window that `xdotool search` finds with `criteria`
+// ("--pid 123", "--class orvana"); empty when there is none.
+inline std::string find_window(const std::string& criteria) {
+  std::string id = run("xdotool search --onlyvisible " + criteria + " 2>/dev/null | head -n1");
+  while (!id.empty() && (id.back() == '\n' || id.back() == ' ')) id.pop_back();
+  return id;
+}
+
 // Where the window is on the screen; (-1, -1) when it cannot be found.
 inline std::pair<int, int> window_position(const std::string& window) {
   const std::string geometry = run("xdotool getwindowgeometry " + window + " 2>/dev/null");
