@@ -5,6 +5,7 @@
 #include <sys/utsname.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -30,7 +31,10 @@ class FacilitiesTest : public testing::Test {
     fs::remove_all(folder_);
     fs::create_directories(folder_);
     // Stand-ins for the installer agent and the desktop's opener.
-    write_script("agent", "#!/bin/sh\necho \"args:$1|$2\"\necho 'Install Successful'\necho 'warn' >&2\nexit 3\n");
+    write_script("agent",
+                 "#!/bin/sh\n"
+                 "if [ \"$1\" = --echo ]; then read line; echo \"got:$line\"; exec sleep 30; fi\n"
+                 "echo \"args:$1|$2\"\necho 'Install Successful'\necho 'warn' >&2\nexit 3\n");
     write_script("opener", "#!/bin/sh\nprintf '%s' \"$1\" > \"" + (folder_ / "opened").string() + "\"\n");
     executable_ = folder_ / "program";
     std::ofstream(executable_) << "old";
@@ -198,6 +202,22 @@ TEST_F(FacilitiesTest, SpawnedCommandsStreamTheirOutputAsEvents) {
   EXPECT_NE(std::find(seen.begin(), seen.end(), "shell://stderr warn"), seen.end());
   EXPECT_EQ(seen.back(), "shell://close 3");
   EXPECT_NE(error("shell", "kill", {{"pid", pid}}).find("no running command"), std::string::npos);
+}
+
+TEST_F(FacilitiesTest, SpawnedCommandsTakeInputAndEndWhenKilled) {
+  const int pid = ok("shell", "spawn", {{"program", "upia-mac"}, {"args", {"--echo"}}})["pid"];
+  ok("shell", "write", {{"pid", pid}, {"data", "你好 plugin\n"}});
+  const auto saw = [&](const std::string& event, const Json& payload) {
+    return std::any_of(events_.begin(), events_.end(), [&](const auto& e) { return e.first == event && e.second == payload; });
+  };
+  EXPECT_TRUE(test::spin_until([&] { return saw("shell://stdout", {{"pid", pid}, {"line", "got:你好 plugin"}}); }));
+
+  ok("shell", "kill", {{"pid", pid}});
+  EXPECT_TRUE(test::spin_until([&] { return saw("shell://close", {{"code", nullptr}, {"signal", SIGKILL}, {"pid", pid}}); }))
+      << "no close event for the killed command";
+  for (const char* operation : {"write", "kill"})
+    EXPECT_EQ(error("shell", operation, {{"pid", pid}, {"data", "x"}}), "no running command has the id " + std::to_string(pid));
+  EXPECT_EQ(error("shell", "write", {{"pid", "1"}, {"data", "x"}}), "argument \"pid\" must be a number");
 }
 
 TEST_F(FacilitiesTest, OpenerHandsAnyTextToTheDefaultHandler) {
