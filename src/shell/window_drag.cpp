@@ -2,9 +2,16 @@
 
 namespace orvana::shell {
 
-WindowDrag::WindowDrag(GtkWidget* view) {
-  g_signal_connect(view, "button-press-event", G_CALLBACK(on_press), this);
-  g_signal_connect(view, "button-release-event", G_CALLBACK(on_release), this);
+WindowDrag::WindowDrag(GtkWidget* view) : view_(view) {
+  g_object_add_weak_pointer(G_OBJECT(view_), reinterpret_cast<gpointer*>(&view_));
+  g_signal_connect(view_, "button-press-event", G_CALLBACK(on_press), this);
+  g_signal_connect(view_, "button-release-event", G_CALLBACK(on_release), this);
+}
+
+WindowDrag::~WindowDrag() {
+  if (!view_) return;
+  g_signal_handlers_disconnect_by_data(view_, this);
+  g_object_remove_weak_pointer(G_OBJECT(view_), reinterpret_cast<gpointer*>(&view_));
 }
 
 gboolean WindowDrag::on_press(GtkWidget*, GdkEventButton* event, gpointer self) {

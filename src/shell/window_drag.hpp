@@ -10,8 +10,9 @@ namespace orvana::shell {
 // that the user has already let go of.
 class WindowDrag {
  public:
-  // Watches presses and releases on `view`, which must outlive this object.
+  // Watches presses and releases on `view` for as long as both exist.
   explicit WindowDrag(GtkWidget* view);
+  ~WindowDrag();
 
   WindowDrag(const WindowDrag&) = delete;
   WindowDrag& operator=(const WindowDrag&) = delete;
@@ -30,6 +31,7 @@ class WindowDrag {
     gdouble y_root = 0;
     guint32 time = 0;
   };
+  GtkWidget* view_;  // cleared by GObject when the view goes first
   Press press_;
 };
 

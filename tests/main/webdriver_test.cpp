@@ -69,18 +69,26 @@ TEST_F(WebDriven, TheAppOpensOnTheCataloguePage) {
 TEST_F(WebDriven, TheCatalogueHeaderDragsTheWindowAndItsTabsStayClickable) {
   WebDriverSession driver(ORVANA_APP, home_);
   ASSERT_TRUE(driver.find("//*[@data-tab]", 30s));
-  // Signed in and past the availability check, so no dialog lies over the page.
-  driver.execute(
-      "localStorage.setItem('app', JSON.stringify({ openid: 'e2e-openid', user: 'e2e', userImg: '', is_usability: false }));"
-      "localStorage.setItem('usability', 'true');"
-      "setTimeout(() => location.reload(), 0);");
-  ASSERT_TRUE(wait_for(
-      [&] {
-        return driver.execute("return !!document.querySelector('[data-tab]') && !document.querySelector('.login-dialog')") ==
-               true;
-      },
-      30s))
-      << "the sign-in dialog stayed";
+  // Signed in and past the availability check, so no dialog lies over the
+  // page. The page may write its stored state back before the reload takes
+  // it, so the sign-in is stored again until the reloaded page (the marker
+  // gone) starts from it.
+  const auto signed_in = [&] {
+    driver.execute(
+        "localStorage.setItem('app', JSON.stringify({ openid: 'e2e-openid', user: 'e2e', userImg: '', is_usability: false }));"
+        "localStorage.setItem('usability', 'true');"
+        "window.beforeReload = true;"
+        "location.reload();");
+    return wait_for(
+        [&] {
+          return driver.execute(
+                     "return window.beforeReload === undefined && !!document.querySelector('[data-tab]') &&"
+                     "  JSON.parse(localStorage.getItem('app') || '{}').openid === 'e2e-openid'") == true;
+        },
+        10s);
+  };
+  ASSERT_TRUE(signed_in() || signed_in() || signed_in()) << "the stored sign-in did not hold";
+  EXPECT_EQ(driver.execute("return document.querySelector('.login-dialog')"), Json());
 
   const std::string window = find_window("--class orvana");
   ASSERT_FALSE(window.empty()) << "the app's window was not found";
