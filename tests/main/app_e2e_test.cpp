@@ -19,9 +19,7 @@ class RealApp : public testing::Test {
  protected:
   void SetUp() override {
     if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs a display (CTest runs this under xvfb-run)";
-    home_ = fs::temp_directory_path() / ("orvana-e2e-" + std::to_string(::getpid()) + "-" +
-                                         testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(home_);
+    home_ = per_test_folder("orvana-e2e");
   }
   void TearDown() override { fs::remove_all(home_); }
 

@@ -8,6 +8,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <gtest/gtest.h>
+
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -43,6 +45,16 @@ inline bool port_free(unsigned short port) {
   const bool ok = ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
   ::close(fd);
   return ok;
+}
+
+// A folder of this test's own under the temporary directory, named after
+// `prefix`, the process and the running test; emptied if a run left it behind.
+inline std::filesystem::path per_test_folder(const std::string& prefix) {
+  const auto folder = std::filesystem::temp_directory_path() /
+                      (prefix + "-" + std::to_string(::getpid()) + "-" +
+                       testing::UnitTest::GetInstance()->current_test_info()->name());
+  std::filesystem::remove_all(folder);
+  return folder;
 }
 
 template <typename Predicate>

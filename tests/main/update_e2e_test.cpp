@@ -37,10 +37,7 @@ class InAppUpdate : public ::testing::Test {
   void SetUp() override {
     if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs a display (CTest runs this under xvfb-run)";
     ASSERT_TRUE(wait_for([] { return port_free(kPreviewPort); }, 60s));
-    root_ = fs::temp_directory_path() /
-            ("orvana-update-" + std::to_string(::getpid()) + "-" +
-             ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(root_);
+    root_ = per_test_folder("orvana-update");
     fs::create_directories(root_ / "app");
     app_ = root_ / "app" / "orvana";
     fs::copy_file(ORVANA_APP, app_);

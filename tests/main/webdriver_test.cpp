@@ -24,9 +24,7 @@ class WebDriven : public testing::Test {
   void SetUp() override {
     if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs a display (CTest runs this under xvfb-run)";
     ASSERT_TRUE(wait_for([] { return port_free(kPreviewPort); }, 60s));
-    home_ = std::filesystem::temp_directory_path() /
-            ("orvana-webdriver-" + std::to_string(::getpid()) + "-" +
-             testing::UnitTest::GetInstance()->current_test_info()->name());
+    home_ = per_test_folder("orvana-webdriver");
   }
   void TearDown() override {
     if (!home_.empty()) std::filesystem::remove_all(home_);
