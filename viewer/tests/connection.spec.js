@@ -1,4 +1,4 @@
-import { boxTransform, expect, test, viewer } from './support/fixtures.js';
+import { boxTransform, expect, openedOnArtboard, test, viewer } from './support/fixtures.js';
 import { FakePlugin, threeArtboards } from './support/plugin.js';
 
 const [home, cart, pay] = threeArtboards.list;
@@ -42,7 +42,7 @@ test('a "close" frame shows the notice, then the page reconnects and gets the la
   const v = viewer(page);
   let sockets = 0;
   page.on('websocket', () => { sockets += 1; });
-  plugin.upArt(home, threeArtboards);
+  await plugin.upArt(home, threeArtboards);
   await page.goto('/');
   await expect.poll(() => v.imageLoaded()).toBe(true);
   await page.evaluate(() => {
@@ -72,8 +72,9 @@ test('reconnects after the server restarts, keeping zoom and document, and backs
     };
   });
   plugin.setDoc(threeArtboards);
-  plugin.upArt(cart, threeArtboards);
+  await plugin.upArt(cart, threeArtboards);
   await page.goto('/');
+  await openedOnArtboard(page);
   await expect(v.positionCell).toHaveText('2/3');
   await page.locator('.box').hover();
   await page.keyboard.down('Control');

@@ -1,4 +1,4 @@
-import { expect, test, viewer } from './support/fixtures.js';
+import { expect, openedOnArtboard, test, viewer } from './support/fixtures.js';
 import { threeArtboards } from './support/plugin.js';
 
 const [home, cart, pay] = threeArtboards.list;
@@ -6,8 +6,9 @@ const [home, cart, pay] = threeArtboards.list;
 async function openOn(page, plugin, artboard, doc = threeArtboards) {
   for (const entry of doc.list) plugin.render(entry);
   plugin.setDoc(doc);
-  plugin.upArt(artboard, doc);
+  await plugin.upArt(artboard, doc);
   await page.goto('/');
+  await openedOnArtboard(page);
   await expect(viewer(page).positionCell).toHaveText(`${doc.list.indexOf(artboard) + 1}/${doc.list.length}`);
 }
 
@@ -41,9 +42,9 @@ test('stepping does nothing while the artboard is not in the list', async ({ pag
   const v = viewer(page);
   const stray = { guid: 'ab-stray', name: 'Stray', w: 375, h: 600 };
   plugin.setDoc(threeArtboards);
-  plugin.upArt(stray, threeArtboards);
+  await plugin.upArt(stray, threeArtboards);
   await page.goto('/');
-  await expect.poll(() => v.imageLoaded()).toBe(true);
+  await openedOnArtboard(page);
   await expect(v.positionCell).toHaveText('0/3');
   await v.next.click();
   await v.previous.click();

@@ -1,6 +1,6 @@
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { expect, test, viewer } from './support/fixtures.js';
+import { expect, openedOnArtboard, test, viewer } from './support/fixtures.js';
 import { threeArtboards } from './support/plugin.js';
 
 const screenshots = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../screenshots');
@@ -10,12 +10,12 @@ const phoneBoard = { guid: 'ab-phone', name: 'Phone', w: 750, h: 1624 };
 test('the page is one self-contained document with its head as required', async ({ page, plugin }) => {
   const requests = [];
   page.on('request', (request) => requests.push(request.url()));
-  plugin.upArt(board, threeArtboards);
+  await plugin.upArt(board, threeArtboards);
   const response = await page.goto('/');
   expect(response.headers()['content-type']).toBe('text/html');
   const html = await response.text();
   expect(html).not.toMatch(/<script[^>]+src=|<link[^>]+stylesheet/);
-  await expect.poll(() => viewer(page).imageLoaded()).toBe(true);
+  await openedOnArtboard(page);
 
   expect(await page.title()).toBe('Orvana实时预览');
   expect(await page.locator('html').getAttribute('lang')).toBe('zh-cn');
@@ -31,17 +31,21 @@ test('the page is one self-contained document with its head as required', async 
   }));
   expect(appHeight).toBeGreaterThanOrEqual(innerHeight);
 
-  // Besides the page itself only the picture is fetched (the socket is no request here).
+  // Besides the page itself only the picture is fetched (the socket is no request
+  // here), once per address: the two announcements a connecting page gets share
+  // one address unless a second ends between them.
   const image = `http://127.0.0.1:31028/img/?id=${board.guid}&time=`;
   expect(requests.filter((url) => !url.startsWith(image))).toEqual(['http://127.0.0.1:31028/']);
-  expect(requests.filter((url) => url.startsWith(image))).toHaveLength(1);
+  const pictures = requests.filter((url) => url.startsWith(image));
+  expect(pictures.length).toBeGreaterThanOrEqual(1);
+  expect(new Set(pictures).size).toBe(pictures.length);
 });
 
 test('wide screens show the artboard at its own size, centred, with a 1 px border', async ({ page, plugin }) => {
   await page.setViewportSize({ width: 1440, height: 900 });
-  plugin.upArt(board, threeArtboards);
+  await plugin.upArt(board, threeArtboards);
   await page.goto('/');
-  await expect.poll(() => viewer(page).imageLoaded()).toBe(true);
+  await openedOnArtboard(page);
   const box = page.locator('.box');
   await expect(box).toHaveCSS('border', '1px solid rgb(209, 213, 219)');
   const outer = await box.boundingBox();
@@ -64,7 +68,7 @@ test('wide screens show the artboard at its own size, centred, with a 1 px borde
 
 test('the toolbar is a bar of five cells at the bottom edge', async ({ page, plugin }) => {
   await page.setViewportSize({ width: 375, height: 812 });
-  plugin.upArt(phoneBoard, threeArtboards);
+  await plugin.upArt(phoneBoard, threeArtboards);
   await page.goto('/');
   const toolbar = viewer(page).toolbar;
   await expect(toolbar).toHaveCSS('opacity', '0.6');

@@ -1,13 +1,13 @@
-import { boxTransform, expect, test, viewer } from './support/fixtures.js';
+import { boxTransform, expect, openedOnArtboard, test, viewer } from './support/fixtures.js';
 import { threeArtboards } from './support/plugin.js';
 
 const [home] = threeArtboards.list;
 const tall = { guid: 'ab-tall', name: 'Long%20page', w: 375, h: 2400 };
 
 async function openOn(page, plugin, artboard) {
-  plugin.upArt(artboard, threeArtboards);
+  await plugin.upArt(artboard, threeArtboards);
   await page.goto('/');
-  await expect.poll(() => viewer(page).imageLoaded()).toBe(true);
+  await openedOnArtboard(page);
 }
 
 async function wheel(page, deltaX, deltaY, { control = false } = {}) {
@@ -136,7 +136,9 @@ test.describe('on a phone', () => {
 
     // Lifting one finger of a pinch and dragging on pans from there, without a jump.
     const [left, right] = await pinch(page, finger, 100, 300);
-    expect(await boxTransform(page)).toEqual({ x: 30, y: 40, zoom: 3 });
+    // The browser hands moves to the page at its next frame, so the last one may
+    // still be on its way while the fingers stay down.
+    await expect.poll(() => boxTransform(page)).toEqual({ x: 30, y: 40, zoom: 3 });
     await finger.end([[...right, 1]]);
     await finger.move([[left[0] + 10, left[1] - 5]]);
     await finger.end();

@@ -32,6 +32,26 @@ export const test = base.extend({
     });
     await use(frames);
   },
+  // Counts, inside the page, the "upArt" frames its sockets delivered. The
+  // listener is added before the page's own handler, so once the count shows a
+  // frame the page has acted on it.
+  upArtCounter: [async ({ page }, use) => {
+    await page.addInitScript(() => {
+      window.upArtsReceived = 0;
+      const Native = window.WebSocket;
+      window.WebSocket = class extends Native {
+        constructor(...args) {
+          super(...args);
+          this.addEventListener('message', (event) => {
+            try {
+              if (JSON.parse(event.data).action === 'upArt') window.upArtsReceived += 1;
+            } catch { /* not JSON: the page ignores it too */ }
+          });
+        }
+      };
+    });
+    await use();
+  }, { auto: true }],
   // No test may leave an error thrown in the page behind.
   pageErrors: [async ({ page }, use) => {
     const errors = [];
@@ -42,6 +62,15 @@ export const test = base.extend({
 });
 
 export { expect };
+
+// A page that connects while the server holds an artboard receives it twice,
+// as its connection's first frame and as the answer to "getFirstArt", and each
+// resets the view. Waits for both and for the picture, so neither lands after a
+// test has started zooming or stepping.
+export async function openedOnArtboard(page) {
+  await expect.poll(() => page.evaluate(() => window.upArtsReceived)).toBe(2);
+  await expect.poll(() => viewer(page).imageLoaded()).toBe(true);
+}
 
 export const viewer = (page) => ({
   notConnected: page.getByText('请确认Orvana客户端是否开启'),

@@ -28,6 +28,21 @@ export class FakePlugin {
     this.socket.send(typeof message === 'string' ? message : JSON.stringify(message));
   }
 
+  // Resolves once the server has read everything sent so far: it reads frames in
+  // order and answers a ping only after handling the messages before it.
+  taken() {
+    return new Promise((resolve) => {
+      const done = () => {
+        this.socket.off('pong', done);
+        this.socket.off('close', done);
+        resolve();
+      };
+      this.socket.on('pong', done);
+      this.socket.on('close', done);
+      this.socket.ping();
+    });
+  }
+
   render(artboard, colour = [57, 126, 245]) {
     fs.writeFileSync(path.join(this.folder, `${artboard.guid}.png`), artboardPng(artboard.w, artboard.h, colour));
   }
@@ -36,10 +51,13 @@ export class FakePlugin {
     this.send({ action: 'setDoc', ...doc });
   }
 
-  // Files first, then the frame, as the real plugin does.
+  // Files first, then the frame, as the real plugin does. Await the result where
+  // the server must hold the artboard before the next step (a page loaded later
+  // would otherwise get it twice: once asked for, once relayed).
   upArt(artboard, doc, colour) {
     if (colour !== null) this.render(artboard, colour);
     this.send({ action: 'upArt', guid: artboard.guid, doc: doc.guid, name: artboard.name, w: artboard.w, h: artboard.h });
+    return this.taken();
   }
 
   close() {
