@@ -25,6 +25,8 @@ using test::Settlement;
 
 class FacilitiesTest : public testing::Test {
  protected:
+  // As the app does at start-up: a child that went away is a write error, not a signal.
+  static void SetUpTestSuite() { std::signal(SIGPIPE, SIG_IGN); }
   void SetUp() override {
     folder_ = fs::temp_directory_path() / ("orvana-facilities-" + std::to_string(::getpid()) + "-" +
                                            testing::UnitTest::GetInstance()->current_test_info()->name());
@@ -34,6 +36,7 @@ class FacilitiesTest : public testing::Test {
     write_script("agent",
                  "#!/bin/sh\n"
                  "if [ \"$1\" = --echo ]; then read line; echo \"got:$line\"; exec sleep 30; fi\n"
+                 "if [ \"$1\" = --deaf ]; then exec sleep 30; fi\n"
                  "echo \"args:$1|$2\"\necho 'Install Successful'\necho 'warn' >&2\nexit 3\n");
     write_script("opener", "#!/bin/sh\nprintf '%s' \"$1\" > \"" + (folder_ / "opened").string() + "\"\n");
     executable_ = folder_ / "program";
@@ -206,7 +209,13 @@ TEST_F(FacilitiesTest, SpawnedCommandsStreamTheirOutputAsEvents) {
 
 TEST_F(FacilitiesTest, SpawnedCommandsTakeInputAndEndWhenKilled) {
   const int pid = ok("shell", "spawn", {{"program", "upia-mac"}, {"args", {"--echo"}}})["pid"];
-  ok("shell", "write", {{"pid", pid}, {"data", "你好 plugin\n"}});
+  // Two writes asked for at once reach the child whole and in order.
+  std::optional<Settlement> first, second;
+  facilities().call("shell", "write", {{"pid", pid}, {"data", "你好 "}}, test::recording_responder(first));
+  facilities().call("shell", "write", {{"pid", pid}, {"data", "plugin\n"}}, test::recording_responder(second));
+  ASSERT_TRUE(test::spin_until([&] { return first && second; }));
+  EXPECT_TRUE(first->resolved) << first->error;
+  EXPECT_TRUE(second->resolved) << second->error;
   const auto saw = [&](const std::string& event, const Json& payload) {
     return std::any_of(events_.begin(), events_.end(), [&](const auto& e) { return e.first == event && e.second == payload; });
   };
@@ -218,6 +227,26 @@ TEST_F(FacilitiesTest, SpawnedCommandsTakeInputAndEndWhenKilled) {
   for (const char* operation : {"write", "kill"})
     EXPECT_EQ(error("shell", operation, {{"pid", pid}, {"data", "x"}}), "no running command has the id " + std::to_string(pid));
   EXPECT_EQ(error("shell", "write", {{"pid", "1"}, {"data", "x"}}), "argument \"pid\" must be a number");
+}
+
+TEST_F(FacilitiesTest, AWriteToAChildThatStopsReadingWaitsWithoutHoldingUpTheWindow) {
+  const int pid = ok("shell", "spawn", {{"program", "upia-mac"}, {"args", {"--deaf"}}})["pid"];
+  // Far more than a pipe holds, so the write cannot finish while nobody reads.
+  std::optional<Settlement> write;
+  facilities().call("shell", "write", {{"pid", pid}, {"data", std::string(1 << 20, 'x')}}, test::recording_responder(write));
+  EXPECT_EQ(ok("app", "getVersion"), "4.0.0");
+  EXPECT_FALSE(write.has_value()) << "a write nobody reads settled: " << (write ? write->error : "");
+
+  ok("shell", "kill", {{"pid", pid}});
+  ASSERT_TRUE(test::spin_until([&] { return write.has_value(); }));
+  EXPECT_FALSE(write->resolved);
+  EXPECT_EQ(write->error.rfind("cannot write to the command: ", 0), 0u) << write->error;
+  // Ended by the kill, not by running its course while the window sat in the write.
+  const auto closed = [&] {
+    return std::find_if(events_.begin(), events_.end(), [](const auto& e) { return e.first == "shell://close"; });
+  };
+  ASSERT_TRUE(test::spin_until([&] { return closed() != events_.end(); }));
+  EXPECT_EQ(closed()->second, Json({{"code", nullptr}, {"signal", SIGKILL}, {"pid", pid}}));
 }
 
 TEST_F(FacilitiesTest, OpenerHandsAnyTextToTheDefaultHandler) {

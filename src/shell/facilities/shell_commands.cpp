@@ -1,8 +1,11 @@
 #include "shell/facilities/shell_commands.hpp"
 
 #include <gio/gio.h>
+#include <gio/gunixoutputstream.h>
+#include <glib-unix.h>
 
 #include <csignal>
+#include <deque>
 #include <memory>
 #include <vector>
 
@@ -15,10 +18,47 @@ struct GObjectDeleter {
 };
 using SubprocessPtr = std::unique_ptr<GSubprocess, GObjectDeleter>;
 
-// Running children started by "spawn", by process id.
-struct Children {
-  std::map<int, std::shared_ptr<GSubprocess>> running;
+struct PendingWrite {
+  std::string data;
+  Responder responder;
 };
+
+// A child started by "spawn". Writes to its input go out one at a time, in the
+// order they were asked for: a stream takes one operation at a time, and a
+// child that stops reading must not hold up the UI thread.
+struct RunningChild {
+  std::shared_ptr<GSubprocess> process;
+  std::deque<PendingWrite> writes;
+};
+
+// Running children, by process id.
+struct Children {
+  std::map<int, std::shared_ptr<RunningChild>> running;
+};
+
+void write_next(const std::shared_ptr<RunningChild>& child);
+
+void on_written(GObject* source, GAsyncResult* result, gpointer data) {
+  std::unique_ptr<std::shared_ptr<RunningChild>> owner(static_cast<std::shared_ptr<RunningChild>*>(data));
+  auto child = *owner;
+  GError* error = nullptr;
+  const bool written = g_output_stream_write_all_finish(G_OUTPUT_STREAM(source), result, nullptr, &error);
+  PendingWrite done = std::move(child->writes.front());
+  child->writes.pop_front();
+  if (written) {
+    done.responder.resolve(nullptr);
+  } else {
+    done.responder.reject(std::string("cannot write to the command: ") + error->message);
+    g_error_free(error);
+  }
+  if (!child->writes.empty()) write_next(child);
+}
+
+void write_next(const std::shared_ptr<RunningChild>& child) {
+  const std::string& data = child->writes.front().data;
+  g_output_stream_write_all_async(g_subprocess_get_stdin_pipe(child->process.get()), data.data(), data.size(),
+                                  G_PRIORITY_DEFAULT, nullptr, &on_written, new std::shared_ptr<RunningChild>(child));
+}
 
 std::vector<std::string> args_list(const Json& args) {
   std::vector<std::string> list;
@@ -149,6 +189,14 @@ void read_next_line(LineReader* reader) {
   g_data_input_stream_read_line_async(reader->stream, G_PRIORITY_DEFAULT, nullptr, &on_line, reader);
 }
 
+std::shared_ptr<RunningChild> running_child(const Children& children, const Json& args) {
+  const auto pid = args.find("pid");
+  if (pid == args.end() || !pid->is_number_integer()) throw FacilityError("argument \"pid\" must be a number");
+  const auto it = children.running.find(pid->get<int>());
+  if (it == children.running.end()) throw FacilityError("no running command has the id " + pid->dump());
+  return it->second;
+}
+
 }  // namespace
 
 void grant_shell_operations(FacilityTable& table, const FacilitySettings& settings, const EventSink& events) {
@@ -171,8 +219,18 @@ void grant_shell_operations(FacilityTable& table, const FacilitySettings& settin
                          static_cast<GSubprocessFlags>(G_SUBPROCESS_FLAGS_STDIN_PIPE | G_SUBPROCESS_FLAGS_STDOUT_PIPE |
                                                        G_SUBPROCESS_FLAGS_STDERR_PIPE));
       std::shared_ptr<GSubprocess> process(owned.release(), GObjectDeleter{});
+      // Without this a write larger than the pipe's free space would block the
+      // UI thread inside write() even though the stream polled writable.
+      const int input = g_unix_output_stream_get_fd(G_UNIX_OUTPUT_STREAM(g_subprocess_get_stdin_pipe(process.get())));
+      GError* nonblocking_error = nullptr;
+      if (!g_unix_set_fd_nonblocking(input, TRUE, &nonblocking_error)) {
+        std::string text = std::string("cannot prepare the command's input: ") + nonblocking_error->message;
+        g_error_free(nonblocking_error);
+        g_subprocess_force_exit(process.get());
+        throw FacilityError(text);
+      }
       const int pid = std::stoi(g_subprocess_get_identifier(process.get()));
-      children->running[pid] = process;
+      children->running[pid] = std::make_shared<RunningChild>(RunningChild{process, {}});
       // Report the exit once both outputs have been read to their end.
       auto open_streams = std::make_shared<int>(2);
       auto on_end = [process, pid, events, children, open_streams] {
@@ -200,28 +258,20 @@ void grant_shell_operations(FacilityTable& table, const FacilitySettings& settin
     }
   });
 
-  table.grant_sync("shell", "write", [children](const Json& args) -> Json {
-    const auto pid = args.find("pid");
-    if (pid == args.end() || !pid->is_number_integer()) throw FacilityError("argument \"pid\" must be a number");
-    const auto it = children->running.find(pid->get<int>());
-    if (it == children->running.end()) throw FacilityError("no running command has the id " + pid->dump());
-    const std::string data = text_arg(args, "data");
-    GError* error = nullptr;
-    if (!g_output_stream_write_all(g_subprocess_get_stdin_pipe(it->second.get()), data.data(), data.size(), nullptr,
-                                   nullptr, &error)) {
-      std::string text = std::string("cannot write to the command: ") + error->message;
-      g_error_free(error);
-      throw FacilityError(text);
+  // Settles once the data is in the child's input; a child that exits first
+  // turns the write into a rejection.
+  table.grant("shell", "write", [children](const Json& args, const Responder& responder) {
+    try {
+      const auto child = running_child(*children, args);
+      child->writes.push_back({text_arg(args, "data"), responder});
+      if (child->writes.size() == 1) write_next(child);
+    } catch (const FacilityError& error) {
+      responder.reject(error.what());
     }
-    return nullptr;
   });
 
   table.grant_sync("shell", "kill", [children](const Json& args) -> Json {
-    const auto pid = args.find("pid");
-    if (pid == args.end() || !pid->is_number_integer()) throw FacilityError("argument \"pid\" must be a number");
-    const auto it = children->running.find(pid->get<int>());
-    if (it == children->running.end()) throw FacilityError("no running command has the id " + pid->dump());
-    g_subprocess_force_exit(it->second.get());
+    g_subprocess_force_exit(running_child(*children, args)->process.get());
     return nullptr;
   });
 
