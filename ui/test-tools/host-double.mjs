@@ -23,6 +23,8 @@ export class HostDouble {
     this.agent = options.agent ?? null // (args) => result | throws
     this.updateInstall = null // async (emit) => void | throws
     this.emitToPage = null
+    this.disposed = false
+    this.inFlight = new Set() // calls that may still touch the folder, waited for before it goes
   }
 
   static async create(options) {
@@ -31,6 +33,8 @@ export class HostDouble {
   }
 
   async dispose() {
+    this.disposed = true
+    await Promise.allSettled([...this.inFlight])
     await fs.rm(this.root, { recursive: true, force: true })
   }
 
@@ -51,6 +55,20 @@ export class HostDouble {
   }
 
   async handle(kind, name, operation, args) {
+    // A call that comes in after the test ended must not recreate the folder.
+    if (this.disposed) return { error: 'the host double is gone' }
+    const call = this.answer(kind, name, operation, args)
+    // An installation a test keeps pending never touches the folder.
+    if (name === 'updater') return call
+    this.inFlight.add(call)
+    try {
+      return await call
+    } finally {
+      this.inFlight.delete(call)
+    }
+  }
+
+  async answer(kind, name, operation, args) {
     this.calls.push({ kind, name, operation, args })
     try {
       const value = kind === 'invoke' ? await this.invoke(name, args) : await this.call(name, operation, args ?? {})

@@ -76,6 +76,9 @@ export const test = base.extend({
       await page.goto(APP() + path)
     }
     await use({ page, host, open, consoleErrors, emit: host.emitToPage })
+    // Closed here, before the host's folder goes: a page left running would go
+    // on calling the host (its start-up creates folders) while the folder is removed.
+    await page.close()
   },
 })
 
