@@ -61,16 +61,6 @@ test('a "close" frame shows the notice, then the page reconnects and gets the la
 
 test('reconnects after the server restarts, keeping zoom and document, and backs off meanwhile', async ({ page, server, plugin }) => {
   const v = viewer(page);
-  await page.addInitScript(() => {
-    window.socketsOpened = 0;
-    const Native = window.WebSocket;
-    window.WebSocket = class extends Native {
-      constructor(...args) {
-        super(...args);
-        window.socketsOpened += 1;
-      }
-    };
-  });
   plugin.setDoc(threeArtboards);
   await plugin.upArt(cart, threeArtboards);
   await page.goto('/');

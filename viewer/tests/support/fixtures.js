@@ -32,16 +32,18 @@ export const test = base.extend({
     });
     await use(frames);
   },
-  // Counts, inside the page, the "upArt" frames its sockets delivered. The
-  // listener is added before the page's own handler, so once the count shows a
-  // frame the page has acted on it.
-  upArtCounter: [async ({ page }, use) => {
+  // Counts, inside the page, the sockets it opened and the "upArt" frames they
+  // delivered. The listener is added before the page's own handler, so once the
+  // count shows a frame the page has acted on it.
+  socketCounters: [async ({ page }, use) => {
     await page.addInitScript(() => {
+      window.socketsOpened = 0;
       window.upArtsReceived = 0;
       const Native = window.WebSocket;
       window.WebSocket = class extends Native {
         constructor(...args) {
           super(...args);
+          window.socketsOpened += 1;
           this.addEventListener('message', (event) => {
             try {
               if (JSON.parse(event.data).action === 'upArt') window.upArtsReceived += 1;
